@@ -2,10 +2,14 @@
 
 #include <QString>
 
+#include <memory>
+
 typedef struct st_mysql MYSQL;
 
 // The one connection of the process to the shared database. It connects when first used and
-// again whenever it is not open; text travels in Windows-1250, compressed.
+// again whenever it is not open; text travels in Windows-1250, compressed. A connection lost
+// inside a transaction is not silently replaced: until the transaction ends, every command fails,
+// so that nothing of it runs on a new connection in auto-commit.
 class Connection {
 public:
     struct Settings {
@@ -14,9 +18,13 @@ public:
         QString user = QStringLiteral("root");
         QString password;
         QString database = QStringLiteral("velnor");
+        // Seconds. A server that accepts and then never answers must not hang the program; a
+        // large document must still have time to travel.
+        unsigned connectTimeout = 15;
+        unsigned readWriteTimeout = 300;
     };
 
-    Connection() = default;
+    Connection();
     explicit Connection(Settings settings);
     ~Connection();
     Connection(const Connection&) = delete;
@@ -29,12 +37,15 @@ public:
     bool isOpen() const { return m_mysql != nullptr; }
     void open();
     void close();
+    // Counts the connects made, so that a statement or transaction can tell that the connection
+    // it was begun on is gone.
+    quint64 generation() const { return m_generation; }
 
     // The open handle, connecting first if needed.
     MYSQL* handle();
 
-    // Runs a statement that carries no values (identifiers only) and returns no rows.
-    void execute(const QString& sql);
+    // Runs a statement that carries no values (identifiers only) and returns the rows it changed.
+    quint64 execute(const QString& sql);
 
     // Throws the library's current error for the statement; a lost connection is closed first
     // so that the next command connects again.
@@ -44,6 +55,15 @@ public:
     static QString quoteIdentifier(const QString& name);
 
 private:
+    friend class Transaction;
+
+    struct Closer {
+        void operator()(MYSQL* mysql) const;
+    };
+
     Settings m_settings;
-    MYSQL* m_mysql = nullptr;
+    std::unique_ptr<MYSQL, Closer> m_mysql;
+    quint64 m_generation = 0;
+    // The generation a running transaction began on; 0 when none runs.
+    quint64 m_transactionGeneration = 0;
 };
