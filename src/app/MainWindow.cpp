@@ -7,6 +7,9 @@
 #include "db/Connection.h"
 #include "db/Dataset.h"
 #include "db/WorkstationLock.h"
+#include "documents/DocumentStore.h"
+#include "documents/DocumentsWindow.h"
+#include "documents/NoScanner.h"
 #include "grid/DatasetGrid.h"
 #include "orders/OrderEditPanel.h"
 #include "orders/OrderList.h"
@@ -30,6 +33,7 @@ MainWindow::MainWindow(Connection& connection, QWidget* parent)
     , m_connection(connection)
     , m_orders(new OrderList(connection, this))
     , m_question(new QuestionDialog(QStringLiteral("Tarmek05"), this))
+    , m_scanner(std::make_unique<NoScanner>())
 {
     m_ui->setupUi(this);
     // After the form: the picker names its grid and panel as this window does, and a search by
@@ -47,6 +51,7 @@ MainWindow::MainWindow(Connection& connection, QWidget* parent)
     connect(panel, &OrderEditPanel::orderMissing, this, [this] { guarded([this] { m_orders->refresh(); }); });
     connect(m_ui->okButton, &QPushButton::clicked, this, &MainWindow::close);
     connect(m_ui->Opravdu1, &QAction::triggered, this, &MainWindow::close);
+    connect(m_ui->showPdfButton, &QPushButton::clicked, this, &MainWindow::openDocumentsWindow);
     connect(m_ui->suiButton5, &QPushButton::clicked, this, &MainWindow::openOrderDocument);
     connect(m_ui->suiButton6, &QPushButton::clicked, this, &MainWindow::addFileToOrder);
     connect(m_ui->Adresar1, &QAction::triggered, this, &MainWindow::openAddressBook);
@@ -97,7 +102,11 @@ void MainWindow::start()
                 .arg(m_settings.workstation, m_settings.file),
             this);
     }
-    m_ui->Panel1->setUp(m_connection, m_settings.workstation, [this] { return pickPartner(); });
+    m_ui->Panel1->setUp(
+        m_connection, m_settings.workstation, [this] { return pickPartner(); },
+        [this](const QString& from, const QString& to, bool fromShared) {
+            return renumberDocuments(from, to, fromShared);
+        });
     m_ui->Panel1->hide();
 }
 
@@ -126,6 +135,50 @@ void MainWindow::showSavedOrder(qint64 id)
         m_orders->refresh();
         m_orders->makeCurrent(id);
     });
+}
+
+void MainWindow::setScanner(std::unique_ptr<Scanner> scanner)
+{
+    m_scanner = std::move(scanner);
+}
+
+void MainWindow::openDocumentsWindow()
+{
+    DocumentsWindow window(m_connection, currentOrderNumber().value_or(QString()), *m_scanner, this);
+    window.exec();
+}
+
+std::function<void()> MainWindow::renumberDocuments(const QString& from, const QString& to, bool fromShared)
+{
+    DocumentStore documents(m_connection);
+    if (documents.countFor(from) == 0)
+        return {};
+    if (fromShared) {
+        inform(QStringLiteral("Číslo %1 má i jiná zakázka, uložené doklady proto zůstávají u čísla %1.").arg(from));
+        return {};
+    }
+    if (documents.countFor(to) > 0) {
+        inform(QStringLiteral("K číslu %2 už jsou uložené jiné doklady, doklady zakázky proto zůstávají u čísla %1.")
+                   .arg(from, to));
+        return {};
+    }
+    m_question->setText(QStringLiteral("K zakázce jsou uložené doklady. Přenést je k novému číslu?"));
+    m_question->setIcon(QuestionDialog::Icon::Question);
+    m_question->setButtonCount(2);
+    m_question->setButton(0, QStringLiteral("přenést"), QuestionDialog::Ok);
+    m_question->setButton(1, QStringLiteral("ponechat"), QuestionDialog::Cancel);
+    if (m_question->ask() != QuestionDialog::Ok)
+        return {};
+    return [this, from, to] { DocumentStore(m_connection).renumber(from, to); };
+}
+
+void MainWindow::inform(const QString& text)
+{
+    m_question->setText(text);
+    m_question->setIcon(QuestionDialog::Icon::Information);
+    m_question->setButtonCount(1);
+    m_question->setButton(0, QStringLiteral("OK"), QuestionDialog::Ok);
+    m_question->ask();
 }
 
 void MainWindow::openAddressBook()

@@ -16,6 +16,7 @@ class Connection;
 class OrderList;
 class PartnerPicker;
 class QuestionDialog;
+class Scanner;
 
 // The main window: the order list, the button panel, the menu and the (hidden) edit panel.
 // At its first showing it is centred on the screen, reads the connection settings and opens the
@@ -34,6 +35,8 @@ public:
     OrderList& orderList() const { return *m_orders; }
     QuestionDialog& question() const { return *m_question; }
     PartnerPicker& partnerPicker() const { return *m_picker; }
+    // Where the documents window takes scanned pages from.
+    void setScanner(std::unique_ptr<Scanner> scanner);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -48,6 +51,10 @@ private:
     void openOrderDocument();
     void addFileToOrder();
     void openAddressBook();
+    void openDocumentsWindow();
+    std::function<void()> renumberDocuments(const QString& from, const QString& to, bool fromShared);
+    // The main window's question box with a new text, one button "OK" and the information icon.
+    void inform(const QString& text);
     // Nullopt when the list has no current order.
     std::optional<QString> currentOrderNumber() const;
 
@@ -56,6 +63,7 @@ private:
     OrderList* m_orders;
     QuestionDialog* m_question;
     PartnerPicker* m_picker = nullptr;
+    std::unique_ptr<Scanner> m_scanner;
     FormStateStore m_formState {QStringLiteral("TForm1")};
     OrderFolderActions m_folderActions {m_formState, this};
     ConnectionSettings m_settings;

@@ -1,5 +1,7 @@
 #include "db/DbError.h"
 
+#include <mysqld_error.h>
+
 Q_LOGGING_CATEGORY(lcDb, "vorlany.db")
 
 namespace {
@@ -15,4 +17,9 @@ DbError::DbError(const QString& message, unsigned code, QString statement)
     , m_statement(std::move(statement))
 {
     qCWarning(lcDb).noquote() << "error" << code << message << "in statement:" << m_statement;
+}
+
+bool DbError::isDeadlock() const
+{
+    return m_code == ER_LOCK_DEADLOCK;
 }

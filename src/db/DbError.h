@@ -18,6 +18,8 @@ public:
     QString message() const { return QString::fromUtf8(what()); }
     unsigned code() const { return m_code; }
     const QString& statement() const { return m_statement; }
+    // The server rolled the transaction back to break a deadlock; running it again may succeed.
+    bool isDeadlock() const;
 
 private:
     unsigned m_code;

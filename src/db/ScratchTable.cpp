@@ -109,7 +109,7 @@ void ScratchTable::write(const Record& record)
     update.execute();
 }
 
-qint64 ScratchTable::copyBack()
+qint64 ScratchTable::copyBack(const std::function<void()>& alsoInTransaction)
 {
     const QString scratch = Connection::quoteIdentifier(m_name);
     const QString source = Connection::quoteIdentifier(m_source);
@@ -123,6 +123,8 @@ qint64 ScratchTable::copyBack()
     remove.execute();
     m_connection.execute(QStringLiteral("INSERT into ") + source + QStringLiteral(" SELECT * from ") + scratch);
     const qint64 saved = id != 0 ? id : qint64(m_connection.lastInsertId());
+    if (alsoInTransaction)
+        alsoInTransaction();
     transaction.commit();
     return saved;
 }

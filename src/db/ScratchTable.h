@@ -6,6 +6,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
+
 #include <stdexcept>
 
 class Connection;
@@ -45,7 +47,8 @@ public:
     // server copied, exactly. A text longer than its column is refused, with nothing written.
     void write(const Record& record);
     // Replaces the stored row by the scratch row; returns the row's id, the new one for a new row.
-    qint64 copyBack();
+    // alsoInTransaction runs just before the commit: its statements stand or fall with the row.
+    qint64 copyBack(const std::function<void()>& alsoInTransaction = {});
     qint64 save(const Record& record);
 
 private:

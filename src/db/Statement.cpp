@@ -227,8 +227,12 @@ quint64 Statement::execute()
         };
         if (p.stream) {
             QByteArray chunk(kChunk, Qt::Uninitialized);
-            for (qint64 n; (n = p.stream->read(chunk.data(), kChunk)) > 0;)
+            qint64 n;
+            while ((n = p.stream->read(chunk.data(), kChunk)) > 0)
                 send(chunk.constData(), n);
+            // A read that breaks off must not store the document cut short.
+            if (n < 0)
+                throw std::runtime_error("Unable to read " + p.stream->errorString().toStdString());
         } else {
             for (qint64 at = 0; at < p.bytes.size(); at += kChunk)
                 send(p.bytes.constData() + at, std::min(kChunk, p.bytes.size() - at));

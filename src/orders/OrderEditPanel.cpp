@@ -41,10 +41,12 @@ OrderEditPanel::OrderEditPanel(QWidget* parent)
 
 OrderEditPanel::~OrderEditPanel() = default;
 
-void OrderEditPanel::setUp(Connection& connection, const QString& workstation, PickPartner pickPartner)
+void OrderEditPanel::setUp(
+    Connection& connection, const QString& workstation, PickPartner pickPartner, RenumberDocuments renumberDocuments)
 {
     m_editor = std::make_unique<OrderEditor>(connection, workstation);
     m_pickPartner = std::move(pickPartner);
+    m_renumberDocuments = std::move(renumberDocuments);
 }
 
 OrderEditor& OrderEditPanel::editor()
@@ -153,11 +155,22 @@ void OrderEditPanel::saveOrder()
             if (row.isEdited(i) && !m_forced.contains(row.field(i).name))
                 m_forced << row.field(i).name;
         }
-        const qint64 id = editor().save(row, baseFolder());
+        const qint64 id = editor().save(row, baseFolder(), documentsMove(row));
         hide();
         emit editEnded();
         emit orderSaved(id);
     });
+}
+
+std::function<void()> OrderEditPanel::documentsMove(const Record& edited)
+{
+    const qint64 id = m_row.value(u"id").toLongLong();
+    const QString from = m_row.value(kOrderNumber).toString();
+    const QString to = edited.value(kOrderNumber).toString();
+    // Documents hang on the order number: a renumbered order must not lose sight of them.
+    if (id == 0 || from == to || !m_renumberDocuments)
+        return {};
+    return m_renumberDocuments(from, to, editor().numberUsedElsewhere(from, id));
 }
 
 void OrderEditPanel::cancelEdit()

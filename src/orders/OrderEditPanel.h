@@ -32,12 +32,18 @@ public:
     };
     // Shows the partner picker; the partner taken over, or nothing when the user went back.
     using PickPartner = std::function<std::optional<Partner>()>;
+    // Asked when a save changes the number of an order: what to do with the documents stored
+    // under the old number, run in the save's transaction; empty to leave them. fromShared tells
+    // that another order carries the old number too.
+    using RenumberDocuments
+        = std::function<std::function<void()>(const QString& from, const QString& to, bool fromShared)>;
 
     explicit OrderEditPanel(QWidget* parent = nullptr);
     ~OrderEditPanel() override;
 
     // What the panel works with, known once the settings are read.
-    void setUp(Connection& connection, const QString& workstation, PickPartner pickPartner);
+    void setUp(Connection& connection, const QString& workstation, PickPartner pickPartner,
+        RenumberDocuments renumberDocuments = {});
 
     QString baseFolder() const;
     void setBaseFolder(const QString& folder);
@@ -73,6 +79,7 @@ private:
     void beginEdit(const std::function<void(OrderEditor&)>& begin);
     void showRow(const Record& row);
     Record editedRow() const;
+    std::function<void()> documentsMove(const Record& edited);
     OrderEditor& editor();
 
     std::unique_ptr<Ui::OrderEditPanel> m_ui;
@@ -80,6 +87,7 @@ private:
     // The scratch row as the edit began.
     Record m_row;
     PickPartner m_pickPartner;
+    RenumberDocuments m_renumberDocuments;
     std::vector<TextBinding> m_texts;
     std::vector<DateBinding> m_dates;
     // Fields written even when they show what the edit began with: taken from the picker, or

@@ -23,8 +23,12 @@ public:
     // The row as read with the user's edits set. Refuses, before anything is written, a text
     // longer than its column (see ScratchTable::write). Returns the saved order's id. After a failure the stored order is
     // unchanged and the edit can be saved again.
-    qint64 save(const Record& edited, const QString& baseFolder);
+    // alsoInTransaction: statements that stand or fall with the order (see ScratchTable::copyBack).
+    qint64 save(const Record& edited, const QString& baseFolder, const std::function<void()>& alsoInTransaction = {});
+    // Whether an order other than the one with this id carries the number.
+    bool numberUsedElsewhere(const QString& orderNumber, qint64 id);
 
 private:
+    Connection& m_connection;
     ScratchTable m_scratch;
 };

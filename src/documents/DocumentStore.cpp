@@ -1,0 +1,116 @@
+#include "documents/DocumentStore.h"
+
+#include "db/DbError.h"
+#include "db/Statement.h"
+#include "db/Transaction.h"
+
+#include <QIODevice>
+#include <QLocale>
+
+namespace {
+// Two stores into one empty slot lock the same gap of the index; the server then rolls one of
+// them back, which simply runs again behind the other.
+constexpr int kAttempts = 3;
+// Room for the row around the document, which must fit into one packet when it is read back.
+constexpr qint64 kRowOverhead = 4096;
+
+QString megabytes(qint64 bytes)
+{
+    return QLocale().toString(double(bytes) / (1024 * 1024), 'f', 1);
+}
+}
+
+DocumentStore::DocumentStore(Connection& connection)
+    : m_connection(connection)
+{
+}
+
+QList<int> DocumentStore::storedTypes(const QString& orderNumber)
+{
+    Statement select(m_connection, QStringLiteral("select id, typ from dokladya where cislodokladu = ?"));
+    select.bind(0, orderNumber);
+    select.execute();
+    QList<int> types;
+    while (select.next()) {
+        const QVariant type = select.value(1);
+        if (!type.isNull())
+            types << type.toInt();
+    }
+    return types;
+}
+
+bool DocumentStore::read(const QString& orderNumber, int type, QIODevice& out)
+{
+    // By id, so that of two documents in one slot it is always the same one that shows.
+    Statement select(m_connection,
+        QStringLiteral("select obsah from dokladya where typ = ?\nand cislodokladu = ? order by id limit 1"));
+    select.bind(0, type);
+    select.bind(1, orderNumber);
+    select.execute();
+    if (!select.next())
+        return false;
+    select.readBlob(0, out);
+    return true;
+}
+
+void DocumentStore::remove(const QString& orderNumber, int type)
+{
+    Statement remove(m_connection, QStringLiteral("delete from dokladya where typ = ?\nand cislodokladu = ?"));
+    remove.bind(0, type);
+    remove.bind(1, orderNumber);
+    remove.execute();
+}
+
+void DocumentStore::replace(const QString& orderNumber, int type, const QString& description, QIODevice& content)
+{
+    // Refused before the transfer: a document the server takes but cannot send back is lost.
+    const qint64 limit = largestDocument();
+    if (content.size() > limit)
+        throw std::runtime_error(
+            QStringLiteral("Dokument má %1 MB, server přijme nejvýše %2 MB (nastavení max_allowed_packet).")
+                .arg(megabytes(content.size()), megabytes(limit))
+                .toStdString());
+    for (int attempt = 1;; ++attempt) {
+        try {
+            if (!content.seek(0))
+                throw std::runtime_error("Unable to read " + content.errorString().toStdString());
+            Transaction transaction(m_connection);
+            remove(orderNumber, type);
+            Statement insert(m_connection,
+                QStringLiteral("insert into dokladya (id, typ, popis, cislodokladu, obsah) values (0, ?, ?, ?, ?)"));
+            insert.bind(0, type);
+            insert.bind(1, description);
+            insert.bind(2, orderNumber);
+            insert.bindStream(3, &content);
+            insert.execute();
+            transaction.commit();
+            return;
+        } catch (const DbError& e) {
+            if (!e.isDeadlock() || attempt == kAttempts)
+                throw;
+        }
+    }
+}
+
+qint64 DocumentStore::largestDocument()
+{
+    Statement select(m_connection, QStringLiteral("select @@max_allowed_packet"));
+    select.execute();
+    return (select.next() ? select.value(0).toLongLong() : 0) - kRowOverhead;
+}
+
+int DocumentStore::countFor(const QString& orderNumber)
+{
+    Statement count(m_connection, QStringLiteral("select count(*) from dokladya where cislodokladu = ?"));
+    count.bind(0, orderNumber);
+    count.execute();
+    return count.next() ? count.value(0).toInt() : 0;
+}
+
+void DocumentStore::renumber(const QString& from, const QString& to)
+{
+    Statement update(m_connection, QStringLiteral("update dokladya set cislodokladu = ? where cislodokladu = ?"));
+    update.bind(0, to);
+    update.bind(1, from);
+    update.execute();
+}

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "common/FormStateStore.h"
+#include "documents/DocumentSlot.h"
+#include "documents/DocumentStore.h"
+
+#include <QDialog>
+
+#include <array>
+#include <functional>
+#include <memory>
+
+namespace Ui {
+class DocumentsWindow;
+}
+class Connection;
+class QPushButton;
+class QuestionDialog;
+class Scanner;
+
+// The nine document slots of one order, opened for one modal use: which slots hold a document,
+// view a document in the desktop's viewer, delete it, and fill a slot anew from the scanner or,
+// with "externí" ticked, from a file. "externí" is kept between runs.
+class DocumentsWindow : public QDialog {
+    Q_OBJECT
+
+public:
+    // Shows the file dialog for a new document; the chosen file, empty when the user cancelled.
+    using FileChooser = std::function<QString(QWidget* parent)>;
+
+    DocumentsWindow(Connection& connection, const QString& orderNumber, Scanner& scanner, QWidget* parent = nullptr,
+        FileChooser chooseFile = {});
+    ~DocumentsWindow() override;
+
+    const QString& orderNumber() const { return m_orderNumber; }
+    // "A" when the slot held a document at the last refresh, else "N".
+    QString slotState(int type) const;
+
+    // Reads again which slots hold a document and sets the buttons by it.
+    void refreshSlots();
+    void viewDocument(int type);
+    void deleteDocument(int type);
+    // Fills the slot with a new document, from a file or the scanner, and stores it.
+    void fillSlot(int type);
+
+    void done(int result) override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    struct SlotButtons {
+        const DocumentSlot* slot;
+        QPushButton* view;
+        QPushButton* scan;
+        QPushButton* remove;
+    };
+
+    void buildSlotRows();
+    SlotButtons& slotOf(int type);
+    // Makes the slot file from the chosen file or the scanner; false when there is nothing to store.
+    bool makeSlotFile(const QString& slotFile);
+    void store(int type, const QString& description, const QString& slotFile);
+    void setScanning(bool scanning);
+    void refuseLoadingFromFile();
+    void tell(const QString& text);
+    void restoreFormState();
+    void saveFormState();
+
+    std::unique_ptr<Ui::DocumentsWindow> m_ui;
+    DocumentStore m_store;
+    Scanner& m_scanner;
+    FileChooser m_chooseFile;
+    QString m_orderNumber;
+    std::array<SlotButtons, kDocumentSlots.size()> m_slots {};
+    std::array<bool, kDocumentSlots.size()> m_filled {};
+    QuestionDialog* m_question;
+    QuestionDialog* m_error;
+    FormStateStore m_formState {QStringLiteral("Tsken")};
+    bool m_scanning = false;
+    bool m_shown = false;
+};

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "documents/Scanner.h"
+
+// A workstation without scanning: every attempt says so and changes nothing.
+class NoScanner : public Scanner {
+public:
+    void chooseDevice(QWidget* owner) override;
+    bool scanDocument(const QString& slotFile, QWidget* owner) override;
+};
