@@ -13,6 +13,8 @@
 #include "db/Dataset.h"
 #include "db/DbError.h"
 #include "db/WorkstationLock.h"
+#include "documents/DocumentStore.h"
+#include "documents/DocumentsWindow.h"
 #include "grid/DatasetGrid.h"
 #include "orders/OrderList.h"
 #include "partners/AddressBook.h"
@@ -400,6 +402,84 @@ private slots:
             number + u"|Šťastný s.r.o."_qs);
         QVERIFY(!window.partnerPicker().partners().isOpen());
     }
+    void showPdfOpensTheDocumentsOfTheCurrentOrder()
+    {
+        TestDb db = TestDb::programDatabase();
+        REQUIRE_TEST_DB(db);
+        const QString number = uniqueWorkstation();
+        const QList<qint64> ids
+            = db.insertRows(QStringLiteral("vorlany"), {QStringLiteral("ZAKAZKA")}, {{number + "-1"}, {number + "-2"}});
+        db.insertRows(QStringLiteral("dokladya"), {"typ", "cislodokladu", "obsah"}, {{84, number + "-2", "pdf"}});
+        const Connection::Settings server = TestDb::serverSettings();
+        writeConnectionIni(serverLines(server, server.port) + QStringLiteral("CisloPC=") + uniqueWorkstation());
+        MessageHook hook;
+        Connection connection;
+        MainWindow window(connection);
+        window.show();
+        window.orderList().makeCurrent(ids.at(1));
+
+        const ModalAnswer answer([&](QWidget* modal) {
+            auto* documents = qobject_cast<DocumentsWindow*>(modal);
+            QVERIFY(documents);
+            QCOMPARE(documents->parentWidget(), &window);
+            QCOMPARE(documents->windowTitle(), u"Evidence faktur - scanner");
+            QCOMPARE(documents->orderNumber(), number + "-2");
+            QCOMPARE(documents->slotState(84), u"A");
+            QCOMPARE(documents->slotState(81), u"N");
+        });
+        QTest::mouseClick(window.findChild<QAbstractButton*>(QStringLiteral("showPdfButton")), Qt::LeftButton);
+        QVERIFY(answer.succeeded());
+        QVERIFY(!window.findChild<DocumentsWindow*>());
+        QCOMPARE(hook.texts(), QStringList());
+    }
+
+    void documentsFollowARenumberedOrderWhenAsked_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("numberShared");
+        QTest::addColumn<bool>("moved");
+        QTest::addColumn<QString>("said");
+        const QString question = QStringLiteral("K zakázce jsou uložené doklady. Přenést je k novému číslu?");
+        QTest::newRow("přenést") << 1 << false << true << question;
+        QTest::newRow("ponechat") << 2 << false << false << question;
+        QTest::newRow("old number shared") << 1 << true << false << QStringLiteral("má i jiná zakázka");
+    }
+
+    void documentsFollowARenumberedOrderWhenAsked()
+    {
+        QFETCH(int, answer);
+        QFETCH(bool, numberShared);
+        QFETCH(bool, moved);
+        QFETCH(QString, said);
+        TestDb db = TestDb::programDatabase();
+        REQUIRE_TEST_DB(db);
+        const QString from = uniqueWorkstation() + u'\\';
+        const QString to = uniqueWorkstation() + u'\\';
+        QList<QVariantList> orders {{from}};
+        if (numberShared)
+            orders << QVariantList {from};
+        const qint64 id = db.insertRows(QStringLiteral("vorlany"), {QStringLiteral("ZAKAZKA")}, orders).first();
+        db.insertRows(QStringLiteral("dokladya"), {"typ", "cislodokladu", "obsah"}, {{81, from, "a"}, {84, from, "b"}});
+        const Connection::Settings server = TestDb::serverSettings();
+        writeConnectionIni(serverLines(server, server.port) + QStringLiteral("CisloPC=") + uniqueWorkstation());
+        MessageHook hook;
+        Connection connection;
+        MainWindow window(connection);
+        window.show();
+        window.orderList().makeCurrent(id);
+        QTest::mouseClick(window.findChild<QAbstractButton*>(QStringLiteral("ButtonOpravit")), Qt::LeftButton);
+        window.findChild<QLineEdit*>(QStringLiteral("DBEdit10"))->setText(to);
+        hook.queueAnswer(answer);
+        QTest::mouseClick(window.findChild<QAbstractButton*>(QStringLiteral("Button4")), Qt::LeftButton);
+
+        QCOMPARE(hook.texts().size(), 1);
+        QVERIFY2(hook.texts().first().contains(said), qPrintable(hook.texts().first()));
+        QCOMPARE(window.orderList().currentOrderNumber(), to);
+        DocumentStore documents(db.connection());
+        QCOMPARE(documents.countFor(moved ? to : from), 2);
+        QCOMPARE(documents.countFor(moved ? from : to), 0);
+    }
+
     void addressBookOpensForTheWorkstationAndGoesWhenClosed()
     {
         TestDb db = TestDb::programDatabase();

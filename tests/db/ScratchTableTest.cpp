@@ -164,6 +164,30 @@ private slots:
         // The edited copy is still there to save again.
         QCOMPARE(db.scalar(QStringLiteral("select ZAKAZKA from tmp00vor")), QStringLiteral("changed"));
     }
+
+    void statementsJoinedToTheCopyBackStandOrFallWithIt()
+    {
+        TestDb db;
+        REQUIRE_TEST_DB(db);
+        db.exec(QStringLiteral("insert into vorlany (id, ZAKAZKA) values (1, 'A')"));
+        db.exec(QStringLiteral("insert into dokladya (typ, cislodokladu) values (81, 'A')"));
+        ScratchTable scratch(db.connection(), QStringLiteral("vorlany"), QStringLiteral("tmp00vor"));
+        scratch.beginCopy(1);
+        Record row = scratch.read();
+        row.setValue(u"ZAKAZKA", QStringLiteral("B"));
+        scratch.write(row);
+        const auto follow = [&] { db.exec(QStringLiteral("update dokladya set cislodokladu = 'B'")); };
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, scratch.copyBack([&] {
+            follow();
+            throw std::runtime_error("refused");
+        }));
+        QCOMPARE(orders(db), QStringList({"1|A||"}));
+        QCOMPARE(db.scalar(QStringLiteral("select cislodokladu from dokladya")), u"A");
+
+        scratch.copyBack(follow);
+        QCOMPARE(orders(db), QStringList({"1|B||"}));
+        QCOMPARE(db.scalar(QStringLiteral("select cislodokladu from dokladya")), u"B");
+    }
 };
 
 QTEST_GUILESS_MAIN(ScratchTableTest)
