@@ -147,6 +147,7 @@ void DocumentsWindow::showEvent(QShowEvent* event)
     m_shown = true;
     guarded([this] { restoreFormState(); });
     guarded([this] { refreshSlots(); });
+    m_slots.front().scan->setFocus();
 }
 
 void DocumentsWindow::refreshSlots()
@@ -202,6 +203,7 @@ void DocumentsWindow::deleteDocument(int type)
             return;
         m_store.remove(m_orderNumber, type);
         refreshSlots();
+        slotOf(type).scan->setFocus();
     });
 }
 
@@ -212,7 +214,11 @@ void DocumentsWindow::fillSlot(int type)
     guarded([this, type] {
         // The working files are the same for every slot: one document at a time.
         setScanning(true);
-        const auto done = qScopeGuard([this] { setScanning(false); });
+        // Disabling the pressed button took its focus; the keyboard user goes on from there.
+        const auto done = qScopeGuard([this, type] {
+            setScanning(false);
+            slotOf(type).scan->setFocus();
+        });
         const QString slotFile = AppDir::file(QString::number(type) + QStringLiteral(".pdf"));
         for (const QString& name : {QStringLiteral("tt.bmp"), QStringLiteral("tt.jpg"), QStringLiteral("_str.pdf")})
             QFile::remove(AppDir::file(name));
