@@ -47,7 +47,7 @@ void BenchSupport::fillOrders(TestDb& db, int count)
                 .arg(count));
 }
 
-double BenchSupport::plainClientFetch(const Connection::Settings& s, const char* query, std::size_t* bytes)
+MYSQL* BenchSupport::plainConnect(const Connection::Settings& s)
 {
     MYSQL* mysql = mysql_init(nullptr);
     const unsigned protocol = MYSQL_PROTOCOL_TCP;
@@ -58,6 +58,12 @@ double BenchSupport::plainClientFetch(const Connection::Settings& s, const char*
             s.password.toUtf8().constData(), s.database.toUtf8().constData(), unsigned(s.port), nullptr, 0))
         qFatal("connect: %s", mysql_error(mysql));
     mysql_query(mysql, "SET CHARACTER SET cp1250");
+    return mysql;
+}
+
+double BenchSupport::plainClientFetch(const Connection::Settings& s, const char* query, std::size_t* bytes)
+{
+    MYSQL* mysql = plainConnect(s);
     std::size_t total = 0;
     const double time = seconds([&] {
         mysql_real_query(mysql, query, std::strlen(query));

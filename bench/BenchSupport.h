@@ -10,6 +10,7 @@
 
 class QApplication;
 class TestDb;
+typedef struct st_mysql MYSQL;
 
 // What the benchmarks share: timing, generated orders, and the client library's own fetch as
 // the baseline measured in the same run.
@@ -24,6 +25,8 @@ void requireReady(const TestDb& db);
 void fillOrders(TestDb& db, int count);
 // Partners 1..count with every column filled as an office fills it.
 void fillPartners(TestDb& db, int count);
+// A connection of the client library alone, set up as ours is (TCP, compression, Windows-1250).
+MYSQL* plainConnect(const Connection::Settings& settings);
 // The client library alone fetching the query's rows over a connection set up as ours is
 // (TCP, compression, Windows-1250); the seconds taken, the bytes of the values in *bytes.
 double plainClientFetch(const Connection::Settings& settings, const char* query, std::size_t* bytes);

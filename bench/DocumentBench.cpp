@@ -53,19 +53,6 @@ qint64 peakExtra(const std::function<void()>& work)
     return qint64(statusKiB("VmHWM:") - before) * 1024;
 }
 
-MYSQL* plainConnect(const Connection::Settings& s)
-{
-    MYSQL* mysql = mysql_init(nullptr);
-    const unsigned protocol = MYSQL_PROTOCOL_TCP;
-    mysql_optionsv(mysql, MYSQL_OPT_PROTOCOL, &protocol);
-    mysql_optionsv(mysql, MYSQL_OPT_COMPRESS, nullptr);
-    mysql_optionsv(mysql, MYSQL_SET_CHARSET_NAME, "cp1250");
-    if (!mysql_real_connect(mysql, s.host.toUtf8().constData(), s.user.toUtf8().constData(),
-            s.password.toUtf8().constData(), s.database.toUtf8().constData(), unsigned(s.port), nullptr, 0))
-        qFatal("connect: %s", mysql_error(mysql));
-    return mysql;
-}
-
 void check(MYSQL_STMT* stmt, int rc)
 {
     if (rc != 0)
@@ -134,7 +121,7 @@ int main(int argc, char** argv)
     const QString viewed = dir.filePath(QStringLiteral("__pr.pdf"));
     const QString plainViewed = dir.filePath(QStringLiteral("plain.pdf"));
 
-    MYSQL* mysql = plainConnect(db.settings());
+    MYSQL* mysql = BenchSupport::plainConnect(db.settings());
     DocumentStore documents(db.connection());
     std::vector<double> plainStore, ourStore, plainView, ourView;
     qint64 storeMemory = 0, viewMemory = 0, plainStoreMemory = 0, plainViewMemory = 0;

@@ -195,11 +195,7 @@ void DocumentsWindow::viewDocument(int type)
 void DocumentsWindow::deleteDocument(int type)
 {
     guarded([this, type] {
-        m_question->setText(QStringLiteral("POZOR - dojde ke smazání dokumentu!"));
-        m_question->setButtonCount(2);
-        m_question->setButton(0, QStringLiteral("pokračovat"), QuestionDialog::Ok);
-        m_question->setButton(1, QStringLiteral("storno"), QuestionDialog::Cancel);
-        if (m_question->ask() != QuestionDialog::Ok)
+        if (!confirm(QStringLiteral("POZOR - dojde ke smazání dokumentu!")))
             return;
         m_store.remove(m_orderNumber, type);
         refreshSlots();
@@ -225,11 +221,7 @@ void DocumentsWindow::fillSlot(int type)
         QFile::remove(slotFile);
 
         if (slotState(type) == QLatin1String("A")) {
-            m_question->setText(QStringLiteral("Pozor - bude přepsán původní dokument!"));
-            m_question->setButtonCount(2);
-            m_question->setButton(0, QStringLiteral("pokračovat"), QuestionDialog::Ok);
-            m_question->setButton(1, QStringLiteral("storno"), QuestionDialog::Cancel);
-            if (m_question->ask() != QuestionDialog::Ok)
+            if (!confirm(QStringLiteral("Pozor - bude přepsán původní dokument!")))
                 return;
         }
         if (!makeSlotFile(slotFile))
@@ -295,6 +287,15 @@ void DocumentsWindow::refuseLoadingFromFile()
     m_question->setButton(0, QStringLiteral("OK"), QuestionDialog::Ok);
     m_question->setIcon(QuestionDialog::Icon::Stop);
     m_question->ask();
+}
+
+bool DocumentsWindow::confirm(const QString& text)
+{
+    m_question->setText(text);
+    m_question->setButtonCount(2);
+    m_question->setButton(0, QStringLiteral("pokračovat"), QuestionDialog::Ok);
+    m_question->setButton(1, QStringLiteral("storno"), QuestionDialog::Cancel);
+    return m_question->ask() == QuestionDialog::Ok;
 }
 
 void DocumentsWindow::tell(const QString& text)

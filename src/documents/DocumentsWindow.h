@@ -63,6 +63,9 @@ private:
     void store(int type, const QString& description, const QString& slotFile);
     void setScanning(bool scanning);
     void refuseLoadingFromFile();
+    // The question box with "pokračovat" and "storno"; true for "pokračovat".
+    bool confirm(const QString& text);
+    // The error box of the window, with "pokračovat".
     void tell(const QString& text);
     void restoreFormState();
     void saveFormState();

@@ -56,6 +56,13 @@ private:
             .arg(server.user, server.password);
     }
 
+    // velnor.ini for the test server under a workstation number of the test's own.
+    void configureTestServer()
+    {
+        const Connection::Settings server = TestDb::serverSettings();
+        writeConnectionIni(serverLines(server, server.port) + QStringLiteral("CisloPC=") + uniqueWorkstation());
+    }
+
     std::unique_ptr<TempAppDir> m_appDir;
 
 private slots:
@@ -131,8 +138,7 @@ private slots:
         const QList<qint64> ids
             = db.insertRows(QStringLiteral("vorlany"), {QStringLiteral("ZAKAZKA"), QStringLiteral("NAZEVPODNI")},
                 {{"T-2", u"Škoda"_qs}, {"T-1", "Zeta"}, {"T-3", u"Škoda"_qs}});
-        const Connection::Settings server = TestDb::serverSettings();
-        writeConnectionIni(serverLines(server, server.port) + QStringLiteral("CisloPC=") + uniqueWorkstation());
+        configureTestServer();
         MessageHook hook;
         Connection connection;
         MainWindow window(connection);
@@ -288,8 +294,7 @@ private slots:
         const QString number = uniqueWorkstation();
         const QList<qint64> ids
             = db.insertRows(QStringLiteral("vorlany"), {QStringLiteral("ZAKAZKA")}, {{number + "-1"}, {number + "-2"}});
-        const Connection::Settings server = TestDb::serverSettings();
-        writeConnectionIni(serverLines(server, server.port) + QStringLiteral("CisloPC=") + uniqueWorkstation());
+        configureTestServer();
         QTemporaryDir files;
         const QString chosenFolder = files.filePath(QStringLiteral("zakazky/") + number + "-2");
         QVERIFY(QDir().mkpath(files.filePath(QStringLiteral("zakazky/") + number + "-1")));
@@ -337,8 +342,7 @@ private slots:
         TestDb db = TestDb::programDatabase();
         REQUIRE_TEST_DB(db);
         const QString ico = uniqueWorkstation();
-        const Connection::Settings server = TestDb::serverSettings();
-        writeConnectionIni(serverLines(server, server.port) + QStringLiteral("CisloPC=") + uniqueWorkstation());
+        configureTestServer();
         MessageHook hook;
         Connection connection;
         MainWindow window(connection);
@@ -373,8 +377,7 @@ private slots:
             {{number, u"Šťastný s.r.o."_qs}});
         const auto removeOrder
             = qScopeGuard([&] { db.exec(QStringLiteral("delete from vorlany where ZAKAZKA = '%1'").arg(number)); });
-        const Connection::Settings server = TestDb::serverSettings();
-        writeConnectionIni(serverLines(server, server.port) + QStringLiteral("CisloPC=") + uniqueWorkstation());
+        configureTestServer();
         MessageHook hook;
         Connection connection;
         MainWindow window(connection);
@@ -410,8 +413,7 @@ private slots:
         const QList<qint64> ids
             = db.insertRows(QStringLiteral("vorlany"), {QStringLiteral("ZAKAZKA")}, {{number + "-1"}, {number + "-2"}});
         db.insertRows(QStringLiteral("dokladya"), {"typ", "cislodokladu", "obsah"}, {{84, number + "-2", "pdf"}});
-        const Connection::Settings server = TestDb::serverSettings();
-        writeConnectionIni(serverLines(server, server.port) + QStringLiteral("CisloPC=") + uniqueWorkstation());
+        configureTestServer();
         MessageHook hook;
         Connection connection;
         MainWindow window(connection);
@@ -460,8 +462,7 @@ private slots:
             orders << QVariantList {from};
         const qint64 id = db.insertRows(QStringLiteral("vorlany"), {QStringLiteral("ZAKAZKA")}, orders).first();
         db.insertRows(QStringLiteral("dokladya"), {"typ", "cislodokladu", "obsah"}, {{81, from, "a"}, {84, from, "b"}});
-        const Connection::Settings server = TestDb::serverSettings();
-        writeConnectionIni(serverLines(server, server.port) + QStringLiteral("CisloPC=") + uniqueWorkstation());
+        configureTestServer();
         MessageHook hook;
         Connection connection;
         MainWindow window(connection);
