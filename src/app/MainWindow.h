@@ -48,6 +48,9 @@ private:
     void openOrderDocument();
     void addFileToOrder();
     void openAddressBook();
+    // "Kontrola verze"; after a hand-over to the installer the program ends.
+    void checkVersion();
+    void endProgram();
     // Nullopt when the list has no current order.
     std::optional<QString> currentOrderNumber() const;
 
