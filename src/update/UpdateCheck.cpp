@@ -7,6 +7,7 @@
 #include "widgets/QuestionDialog.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QFile>
 
 namespace {
@@ -48,7 +49,7 @@ bool UpdateCheck::run(QuestionDialog& question, QWidget* owner)
         busy.setText(QStringLiteral("Vorlany - kontrola nové verze"));
         busy.show();
         busy.raise();
-        QCoreApplication::processEvents();
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         result = VersionCheck::run(kUpdateKey, kComparedProgram, true);
     }
 
