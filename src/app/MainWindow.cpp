@@ -16,12 +16,16 @@
 #include "orders/OrderListModel.h"
 #include "partners/AddressBook.h"
 #include "partners/PartnerPicker.h"
+#include "update/DailyGate.h"
+#include "update/UpdateCheck.h"
 #include "widgets/ErrorBox.h"
 #include "widgets/Guarded.h"
 #include "widgets/QuestionDialog.h"
 #include "widgets/ScreenPlacement.h"
 
 #include <QCloseEvent>
+#include <QDate>
+#include <QTimer>
 
 namespace {
 const QString kBaseFolderKey = QStringLiteral("DirectoryEdit1_Text");
@@ -55,6 +59,7 @@ MainWindow::MainWindow(Connection& connection, QWidget* parent)
     connect(m_ui->suiButton5, &QPushButton::clicked, this, &MainWindow::openOrderDocument);
     connect(m_ui->suiButton6, &QPushButton::clicked, this, &MainWindow::addFileToOrder);
     connect(m_ui->Adresar1, &QAction::triggered, this, &MainWindow::openAddressBook);
+    connect(m_ui->Kontrolaverze1, &QAction::triggered, this, &MainWindow::checkVersion);
 }
 
 MainWindow::~MainWindow() = default;
@@ -92,9 +97,17 @@ void MainWindow::start()
         ErrorBox::show(refused.refusal);
     }
 
+    // The daily check runs before the list is read; an error in it leaves the list closed. Refused
+    // settings may hide a mode that forbids the check, so then it does not run.
+    bool handedOver = false;
+    const bool checked = !configured || m_settings.versionCheckMode != QLatin1String("A")
+        || guarded([this, &handedOver] {
+               if (!DailyGate::ranToday(QStringLiteral("vorlany"), QDate::currentDate()))
+                   handedOver = UpdateCheck::run(*m_question, this);
+           });
     if (m_settings.versionCheckMode == QLatin1String("X"))
         m_ui->Kontrolaverze1->setVisible(false);
-    if (configured && guarded([this] { m_orders->open(); })
+    if (configured && checked && guarded([this] { m_orders->open(); })
         && WorkstationLock(m_connection, m_settings.workstation).take() == WorkstationLock::Result::HeldElsewhere) {
         ErrorBox::message(ErrorBox::Icon::Information, ErrorBox::title(),
             QStringLiteral("Číslo stanice CisloPC=%1 už používá jiná připojená stanice. Současné úpravy se mohou "
@@ -108,6 +121,25 @@ void MainWindow::start()
             return renumberDocuments(from, to, fromShared);
         });
     m_ui->Panel1->hide();
+    if (handedOver)
+        endProgram();
+}
+
+void MainWindow::checkVersion()
+{
+    guarded([this] {
+        if (UpdateCheck::run(*m_question, this))
+            endProgram();
+    });
+}
+
+void MainWindow::endProgram()
+{
+    // Queued, so that a start-up that handed over to the installer completes first.
+    QTimer::singleShot(0, this, [this] {
+        close();
+        QCoreApplication::quit();
+    });
 }
 
 std::optional<OrderEditPanel::Partner> MainWindow::pickPartner()

@@ -55,6 +55,9 @@ private:
     std::function<void()> renumberDocuments(const QString& from, const QString& to, bool fromShared);
     // The main window's question box with a new text, one button "OK" and the information icon.
     void inform(const QString& text);
+    // "Kontrola verze"; after a hand-over to the installer the program ends.
+    void checkVersion();
+    void endProgram();
     // Nullopt when the list has no current order.
     std::optional<QString> currentOrderNumber() const;
 

@@ -1,5 +1,7 @@
 #include "DatasetValues.h"
+#include "LoopbackHttpServer.h"
 #include "ModalAnswer.h"
+#include "ScopedEnv.h"
 #include "TempAppDir.h"
 #include "TestDb.h"
 #include "TestFiles.h"
@@ -33,6 +35,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+using Response = LoopbackHttpServer::Response;
+
 class MainWindowTest : public QObject {
     Q_OBJECT
 
@@ -63,12 +67,47 @@ private:
         writeConnectionIni(serverLines(server, server.port) + QStringLiteral("CisloPC=") + uniqueWorkstation());
     }
 
+    // The once-a-day marker in the current directory, which is the application directory.
+    QString markerFile() const { return m_appDir->filePath(QStringLiteral("vorlany.ini")); }
+    void writeMarker(const QDate& day)
+    {
+        TestFiles::write(markerFile(), "[Dnes]\r\nDatum=" + day.toString(u"yyyyMMdd").toLatin1() + "\r\n");
+    }
+    qsizetype versionRequests() const
+    {
+        const QList<LoopbackHttpServer::Request> requests = m_updateServer.requests();
+        return std::count_if(requests.begin(), requests.end(),
+            [](const LoopbackHttpServer::Request& r) { return r.path == u"/soubory/obnovtar.ver"; });
+    }
+
     std::unique_ptr<TempAppDir> m_appDir;
+    LoopbackHttpServer m_updateServer;
+    std::unique_ptr<ScopedEnv> m_updateBase;
+    QString m_previousDir;
 
 private slots:
-    void initTestCase() { Application::applyTheme(*qApp); }
-    void init() { m_appDir = std::make_unique<TempAppDir>(); }
-    void cleanup() { m_appDir.reset(); }
+    void initTestCase()
+    {
+        Application::applyTheme(*qApp);
+        m_updateBase = std::make_unique<ScopedEnv>("VORLANY_UPDATE_URL", m_updateServer.url("/soubory/").toUtf8());
+        m_updateServer.set(
+            QStringLiteral("/soubory/obnovtar.ver"), Response::ok("\r\nsorbik.exe 1900-01-01 00:00:00.000\r\n"));
+        m_previousDir = QDir::currentPath();
+    }
+    void init()
+    {
+        m_appDir = std::make_unique<TempAppDir>();
+        QVERIFY(QDir::setCurrent(m_appDir->path()));
+        // Today's check has run, unless a test says otherwise.
+        writeMarker(QDate::currentDate());
+        // No sorbik.exe counts as the oldest release; this one is "now".
+        TestFiles::write(m_appDir->filePath(QStringLiteral("sorbik.exe")), "MZ");
+    }
+    void cleanup()
+    {
+        QDir::setCurrent(m_previousDir);
+        m_appDir.reset();
+    }
 
     void qtsOwnDialogTextsAreCzech()
     {
@@ -80,23 +119,90 @@ private slots:
     {
         QTest::addColumn<QString>("line");
         QTest::addColumn<bool>("menuItemShown");
-        QTest::addRow("A") << "testovatVerzi=A\n" << true;
-        QTest::addRow("X") << "testovatVerzi=X\n" << false;
-        QTest::addRow("lower-case x") << "testovatVerzi=x\n" << true;
-        QTest::addRow("lower-case a") << "testovatVerzi=a\n" << true;
-        QTest::addRow("empty") << "testovatVerzi=\n" << true;
-        QTest::addRow("missing") << "" << true;
+        QTest::addColumn<bool>("checksDaily");
+        QTest::addRow("A") << "testovatVerzi=A\n" << true << true;
+        QTest::addRow("X") << "testovatVerzi=X\n" << false << false;
+        QTest::addRow("lower-case x") << "testovatVerzi=x\n" << true << false;
+        QTest::addRow("lower-case a") << "testovatVerzi=a\n" << true << false;
+        QTest::addRow("empty") << "testovatVerzi=\n" << true << false;
+        QTest::addRow("missing") << "" << true << true;
     }
     void versionCheckModes()
     {
         QFETCH(QString, line);
         QFETCH(bool, menuItemShown);
+        QFETCH(bool, checksDaily);
         writeConnectionIni(QStringLiteral("IP=127.0.0.1\nSQLport=1\n") + line);
+        QVERIFY(QFile::remove(markerFile()));
+        const qsizetype requestsBefore = versionRequests();
+        for (int start = 0; start < 2; ++start) {
+            MessageHook hook;
+            Connection connection;
+            MainWindow window(connection);
+            window.start();
+            QCOMPARE(window.findChild<QAction*>(QStringLiteral("Kontrolaverze1"))->isVisible(), menuItemShown);
+            // Only the first start of the day asks the server.
+            const bool checked = checksDaily && start == 0;
+            QCOMPARE(versionRequests() - requestsBefore, checksDaily ? 1 : 0);
+            QCOMPARE(hook.texts().contains(u"Není nová verze."_qs), checked);
+            // The check comes before the list, which cannot connect here.
+            QVERIFY(hook.texts().constLast().startsWith(u"SQL Error: "_qs));
+        }
+        QCOMPARE(QFile::exists(markerFile()), checksDaily);
+    }
+
+    void newerVersionAtStartUpHandsOverToTheInstallerOnceStartUpIsDone()
+    {
+        writeConnectionIni(QStringLiteral("IP=127.0.0.1\nSQLport=1\n"));
+        writeMarker(QDate::currentDate().addDays(-1));
+        QVERIFY(QFile::remove(m_appDir->filePath(QStringLiteral("sorbik.exe"))));
+        const QString ran = m_appDir->filePath(QStringLiteral("installer ran"));
+        m_updateServer.set(
+            QStringLiteral("/soubory/obnovtar.exe"), Response::ok("#!/bin/sh\ntouch '" + ran.toUtf8() + "'\n"));
         MessageHook hook;
         Connection connection;
         MainWindow window(connection);
-        window.start();
-        QCOMPARE(window.findChild<QAction*>(QStringLiteral("Kontrolaverze1"))->isVisible(), menuItemShown);
+        window.show();
+        QCOMPARE(hook.texts().size(), 2);
+        QCOMPARE(hook.texts().at(0), u"Nyní bude aktualizován modul Vorlany.\nBude proveden restart programu!"_qs);
+        QVERIFY(hook.texts().at(1).startsWith(u"SQL Error: "_qs));
+        QVERIFY(window.findChild<QWidget*>(QStringLiteral("Panel1"))->isHidden());
+        QTRY_VERIFY(QFile::exists(ran));
+        QTRY_VERIFY(!window.isVisible());
+    }
+
+    void menuChecksEveryTimeAndLeavesTheMarkerAlone()
+    {
+        writeConnectionIni(QStringLiteral("IP=127.0.0.1\nSQLport=1\ntestovatVerzi=a\n"));
+        const QByteArray marker = "[Dnes]\r\nDatum=20000101\r\n";
+        TestFiles::write(markerFile(), marker);
+        MessageHook hook;
+        Connection connection;
+        MainWindow window(connection);
+        window.show();
+        const qsizetype requestsBefore = versionRequests();
+        for (int run = 1; run <= 2; ++run) {
+            window.findChild<QAction*>(QStringLiteral("Kontrolaverze1"))->trigger();
+            QCOMPARE(versionRequests() - requestsBefore, run);
+            QCOMPARE(hook.texts().constLast(), u"Není nová verze."_qs);
+        }
+        QCOMPARE(TestFiles::read(markerFile()), marker);
+        QVERIFY(window.isVisible());
+    }
+
+    void markerThatCannotBeWrittenLeavesTheListClosed()
+    {
+        writeConnectionIni(QStringLiteral("IP=127.0.0.1\nSQLport=1\n"));
+        QVERIFY(QFile::remove(markerFile()));
+        QVERIFY(QDir().mkdir(markerFile()));
+        MessageHook hook;
+        Connection connection;
+        MainWindow window(connection);
+        window.show();
+        QCOMPARE(hook.texts(), QStringList({u"Unable to write to "_qs + markerFile() + u"."_qs}));
+        QVERIFY(!connection.isOpen());
+        QVERIFY(window.findChild<QWidget*>(QStringLiteral("Panel1"))->isHidden());
+        QVERIFY(window.isVisible());
     }
 
     void withoutConnectionIniUsesTheDefaults()

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QMutex>
+#include <QString>
+#include <QThread>
+#include <QUrl>
+
+class QTcpServer;
+
+// An HTTP server on a loopback port answering GET requests from a table of canned responses.
+// It runs on a thread of its own, so a client blocking or measuring the test's thread does not
+// hold it up. Paths without a response get 404.
+class LoopbackHttpServer {
+public:
+    struct Response {
+        int status = 200;
+        QByteArray body;
+        // Sent as the Location header (for redirects).
+        QByteArray location;
+        // When not negative: only this many bytes of the body are sent, and the connection stays
+        // open without sending more.
+        qint64 stallAfter = -1;
+        // The body follows the header after this pause.
+        int delayMs = 0;
+
+        static Response ok(const QByteArray& body, int delayMs = 0) { return {200, body, {}, -1, delayMs}; }
+        static Response error(int status, const QByteArray& body) { return {status, body, {}, -1, 0}; }
+        static Response redirect(const QByteArray& location) { return {302, {}, location, -1, 0}; }
+        static Response stalled(const QByteArray& body, qint64 after) { return {200, body, {}, after, 0}; }
+    };
+    struct Request {
+        QString path;
+        // Header names in lower case.
+        QHash<QByteArray, QByteArray> headers;
+    };
+
+    LoopbackHttpServer();
+    ~LoopbackHttpServer();
+    LoopbackHttpServer(const LoopbackHttpServer&) = delete;
+    LoopbackHttpServer& operator=(const LoopbackHttpServer&) = delete;
+
+    void set(const QString& path, const Response& response);
+    // "http://127.0.0.1:<port>" + path.
+    QString url(const QString& path = QStringLiteral("/")) const;
+    QList<Request> requests() const;
+
+private:
+    void answer(class QTcpSocket* socket);
+
+    QThread m_thread;
+    QTcpServer* m_server;
+    quint16 m_port = 0;
+    mutable QMutex m_mutex;
+    QHash<QString, Response> m_responses;
+    QList<Request> m_requests;
+};

@@ -1,0 +1,109 @@
+#include "LoopbackHttpServer.h"
+#include "ScopedEnv.h"
+#include "TempAppDir.h"
+#include "TestFiles.h"
+
+#include "common/MessageHook.h"
+#include "update/BusyWindow.h"
+#include "update/UpdateCheck.h"
+#include "update/WaitingGradient.h"
+#include "widgets/QuestionDialog.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QSet>
+#include <QTimer>
+#include <QtTest>
+
+using Response = LoopbackHttpServer::Response;
+
+class UpdateCheckTest : public QObject {
+    Q_OBJECT
+
+private:
+    void publish(const QByteArray& timestamp)
+    {
+        m_server.set(QStringLiteral("/soubory/obnovtar.ver"),
+            Response::ok("\r\nsorbik.exe " + timestamp + ".000\r\n", kTransferMs));
+    }
+    static BusyWindow* visibleBusyWindow()
+    {
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (auto* busy = qobject_cast<BusyWindow*>(window); busy && busy->isVisible())
+                return busy;
+        }
+        return nullptr;
+    }
+
+    // Long enough for the test to watch the busy window during the transfer.
+    static constexpr int kTransferMs = 300;
+    LoopbackHttpServer m_server;
+    std::unique_ptr<ScopedEnv> m_base;
+    std::unique_ptr<TempAppDir> m_appDir;
+
+private slots:
+    void initTestCase()
+    {
+        m_base = std::make_unique<ScopedEnv>("VORLANY_UPDATE_URL", m_server.url("/soubory/").toUtf8());
+    }
+    void init() { m_appDir = std::make_unique<TempAppDir>(); }
+    void cleanup() { m_appDir.reset(); }
+
+    void busyWindowMovesWhileTheServerIsAsked()
+    {
+        publish("2000-01-01 00:00:00");
+        TestFiles::write(m_appDir->filePath(QStringLiteral("sorbik.exe")), "MZ"); // modified now
+        QWidget owner;
+        QuestionDialog question(QStringLiteral("Tarmek05"), &owner);
+        MessageHook hook;
+        QStringList texts;
+        QSet<int> positions;
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, this, [&] {
+            if (BusyWindow* busy = visibleBusyWindow()) {
+                texts << busy->findChild<QLabel*>(QStringLiteral("Label1"))->text();
+                positions << busy->findChild<WaitingGradient*>(QStringLiteral("JvWaitingGradient1"))->position();
+            }
+        });
+        watch.start(10);
+
+        QVERIFY(!UpdateCheck::run(question, &owner));
+        QVERIFY(!visibleBusyWindow());
+        QVERIFY(!texts.isEmpty());
+        QCOMPARE(texts.constFirst(), u"Vorlany - kontrola nové verze"_qs);
+        QVERIFY2(positions.size() >= 5, qPrintable(QString::number(positions.size())));
+        QCOMPARE(hook.shown().size(), 1);
+        QCOMPARE(hook.shown().at(0).kind, QStringLiteral("question"));
+        QCOMPARE(hook.shown().at(0).title, QStringLiteral("Tarmek05"));
+        QCOMPARE(hook.shown().at(0).text, u"Není nová verze."_qs);
+    }
+
+    void newVersionStartsTheInstaller()
+    {
+        publish("2099-01-01 00:00:00");
+        const QString ran = m_appDir->filePath(QStringLiteral("installer ran"));
+        m_server.set(
+            QStringLiteral("/soubory/obnovtar.exe"), Response::ok("#!/bin/sh\ntouch '" + ran.toUtf8() + "'\n"));
+        QWidget owner;
+        QuestionDialog question(QStringLiteral("Tarmek05"), &owner);
+        MessageHook hook;
+        QVERIFY(UpdateCheck::run(question, &owner));
+        QCOMPARE(
+            hook.texts(), QStringList({u"Nyní bude aktualizován modul Vorlany.\nBude proveden restart programu!"_qs}));
+        QTRY_VERIFY(QFile::exists(ran));
+    }
+
+    void anErrorLeavesNoBusyWindow()
+    {
+        const ScopedEnv env("VORLANY_UPDATE_URL", "http://aktualizace.example.cz/soubory/");
+        QWidget owner;
+        QuestionDialog question(QStringLiteral("Tarmek05"), &owner);
+        MessageHook hook;
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, UpdateCheck::run(question, &owner));
+        QVERIFY(!visibleBusyWindow());
+        QCOMPARE(hook.texts(), QStringList());
+    }
+};
+
+QTEST_MAIN(UpdateCheckTest)
+#include "UpdateCheckTest.moc"
