@@ -57,7 +57,7 @@ QImage PageImages::photo(QSize size)
     for (int y = 0; y < size.height(); ++y) {
         auto* line = reinterpret_cast<QRgb*>(page.scanLine(y));
         for (int x = 0; x < size.width(); ++x) {
-            const int noise = int(random.bounded(17)) - 8;
+            const int noise = int(random.bounded(9)) - 4;
             line[x] = qRgb(std::clamp(255 * x / size.width() + noise, 0, 255),
                 std::clamp(255 * y / size.height() + noise, 0, 255),
                 std::clamp(160 + noise - 80 * x / size.width(), 0, 255));

@@ -9,6 +9,7 @@
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFWriter.hh>
 
+#include <cerrno>
 #include <cstdio>
 #include <stdexcept>
 
@@ -110,8 +111,9 @@ void PdfAppend::append(const QString& slotFilePath, const QString& pagePdfPath)
     // rename() replaces the slot file in one step; QFile::rename refuses an existing target.
     if (std::rename(QFile::encodeName(merged.fileName()).constData(), QFile::encodeName(slotFilePath).constData())
         != 0) {
+        const QString reason = qt_error_string(errno);
         merged.remove();
-        fail(QStringLiteral("Spojený doklad nelze přejmenovat na %1.").arg(slotFilePath));
+        fail(QStringLiteral("Spojený doklad nelze přejmenovat na %1: %2").arg(slotFilePath, reason));
     }
     // The page is in the slot file now; a page PDF that cannot be deleted is replaced by the next
     // page's, so the append stays done.
