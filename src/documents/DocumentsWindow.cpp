@@ -5,6 +5,9 @@
 #include "common/AppDir.h"
 #include "common/FileCopy.h"
 #include "documents/Scanner.h"
+#include "documents/scan/PagePdf.h"
+#include "documents/scan/PagePreview.h"
+#include "documents/scan/PdfAppend.h"
 #include "widgets/BusyCursor.h"
 #include "widgets/Guarded.h"
 #include "widgets/QuestionDialog.h"
@@ -243,7 +246,7 @@ bool DocumentsWindow::makeSlotFile(const QString& slotFile)
             failWith(QStringLiteral("Soubor „%1“ nelze přečíst ani zkopírovat. Doklad nebyl uložen.")
                          .arg(QDir::toNativeSeparators(chosen)));
     } else {
-        if (!m_scanner.scanDocument(slotFile, this))
+        if (!scanPages(slotFile))
             return false;
         if (!QFile::exists(slotFile)) {
             tell(QStringLiteral("POZOR - chyba při zápisu PDF. Doklad neuložen."));
@@ -255,6 +258,47 @@ bool DocumentsWindow::makeSlotFile(const QString& slotFile)
         return false;
     }
     return true;
+}
+
+bool DocumentsWindow::scanPages(const QString& slotFile)
+{
+    const QString bitmap = AppDir::file(QStringLiteral("_str.bmp"));
+    const QString pagePdf = AppDir::file(QStringLiteral("_str.pdf"));
+    for (;;) {
+        QFile::remove(bitmap);
+        // What the user is shown is the page PDF as written, so what is stored.
+        while (!(m_scanner.acquirePage(bitmap, this) && PagePdf::write(bitmap, pagePdf))) {
+            if (!retryPage())
+                return false;
+        }
+        PagePreview::showFile(pagePdf, this);
+        // A failed append keeps the pages so far; the page can be appended again.
+        for (;;) {
+            try {
+                PdfAppend::append(slotFile, pagePdf);
+                break;
+            } catch (const std::exception& e) {
+                tell(QString::fromUtf8(e.what()));
+                if (!retryPage())
+                    return false;
+            }
+        }
+        m_question->setText(QStringLiteral("Vyberte čím pokračovat:"));
+        m_question->setButtonCount(3);
+        m_question->setButton(0, QStringLiteral("další strana"), QuestionDialog::Ok);
+        m_question->setButton(1, QStringLiteral("hotovo"), QuestionDialog::Cancel);
+        m_question->setButton(2, QStringLiteral("storno"), QuestionDialog::Yes);
+        const int answer = m_question->ask();
+        if (answer == QuestionDialog::Yes)
+            return false;
+        if (answer == QuestionDialog::Cancel)
+            return true;
+    }
+}
+
+bool DocumentsWindow::retryPage()
+{
+    return confirm(QStringLiteral("Chyba skenování dokladu!"), QStringLiteral("opakovat"));
 }
 
 void DocumentsWindow::store(int type, const QString& description, const QString& slotFile)
@@ -289,11 +333,11 @@ void DocumentsWindow::refuseLoadingFromFile()
     m_question->ask();
 }
 
-bool DocumentsWindow::confirm(const QString& text)
+bool DocumentsWindow::confirm(const QString& text, const QString& go)
 {
     m_question->setText(text);
     m_question->setButtonCount(2);
-    m_question->setButton(0, QStringLiteral("pokračovat"), QuestionDialog::Ok);
+    m_question->setButton(0, go, QuestionDialog::Ok);
     m_question->setButton(1, QStringLiteral("storno"), QuestionDialog::Cancel);
     return m_question->ask() == QuestionDialog::Ok;
 }

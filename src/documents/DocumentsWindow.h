@@ -60,11 +60,15 @@ private:
     SlotButtons& slotOf(int type);
     // Makes the slot file from the chosen file or the scanner; false when there is nothing to store.
     bool makeSlotFile(const QString& slotFile);
+    // Scans pages into the slot file until the user is done; false when nothing is to be stored.
+    bool scanPages(const QString& slotFile);
+    // "Chyba skenování dokladu!": true for "opakovat".
+    bool retryPage();
     void store(int type, const QString& description, const QString& slotFile);
     void setScanning(bool scanning);
     void refuseLoadingFromFile();
-    // The question box with "pokračovat" and "storno"; true for "pokračovat".
-    bool confirm(const QString& text);
+    // The question box with the go-ahead button and "storno"; true for the go-ahead.
+    bool confirm(const QString& text, const QString& go = QStringLiteral("pokračovat"));
     // The error box of the window, with "pokračovat".
     void tell(const QString& text);
     void restoreFormState();

@@ -15,7 +15,7 @@ void NoScanner::chooseDevice(QWidget* owner)
     sayUnavailable(owner);
 }
 
-bool NoScanner::scanDocument(const QString&, QWidget* owner)
+bool NoScanner::acquirePage(const QString&, QWidget* owner)
 {
     sayUnavailable(owner);
     return false;

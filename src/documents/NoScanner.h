@@ -6,5 +6,5 @@
 class NoScanner : public Scanner {
 public:
     void chooseDevice(QWidget* owner) override;
-    bool scanDocument(const QString& slotFile, QWidget* owner) override;
+    bool acquirePage(const QString& bitmapPath, QWidget* owner) override;
 };

@@ -3,14 +3,15 @@
 class QString;
 class QWidget;
 
-// Where the pages of a new document come from when it is not taken from a file.
+// The scanner as the documents window uses it: the user chooses a device once, then each page
+// is acquired into a bitmap file. Problems are shown to the user by the scanner itself.
 class Scanner {
 public:
     virtual ~Scanner() = default;
 
     // Lets the user choose the device that later scans use.
     virtual void chooseDevice(QWidget* owner) = 0;
-    // Scans the pages of one document into the slot file. False when the user gave up or nothing
-    // was scanned: then there is nothing to store.
-    virtual bool scanDocument(const QString& slotFile, QWidget* owner) = 0;
+    // Acquires one page into the bitmap file at the path, replacing it; true when a page was
+    // written. Nothing is left at the path when the user gave up or the device failed.
+    virtual bool acquirePage(const QString& bitmapPath, QWidget* owner) = 0;
 };

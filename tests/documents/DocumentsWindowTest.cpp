@@ -169,10 +169,14 @@ private slots:
         TestDb db;
         REQUIRE_TEST_DB(db);
         Window w(db, QStringLiteral("Z1"));
+        m_hook->queueAnswer(1); // the scanner's message
+        m_hook->queueAnswer(2); // storno at the page-failure question
         w.click("suiButton5");
         w.click("suiButton20");
-        QCOMPARE(m_hook->texts().size(), 2);
-        QVERIFY(m_hook->texts().first().startsWith(u"Skener není k dispozici"));
+        QCOMPARE(m_hook->texts().size(), 3);
+        QVERIFY(m_hook->texts().at(0).startsWith(u"Skener není k dispozici"));
+        QCOMPARE(m_hook->texts().at(1), u"Chyba skenování dokladu!");
+        QVERIFY(m_hook->texts().at(2).startsWith(u"Skener není k dispozici"));
         QCOMPARE(rows(db), QString());
         QVERIFY(w.button("suiButton5")->isEnabled());
     }

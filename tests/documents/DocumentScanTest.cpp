@@ -1,0 +1,210 @@
+#include "PdfFacts.h"
+#include "TempAppDir.h"
+#include "TestDb.h"
+#include "TestFiles.h"
+
+#include "common/AppDir.h"
+#include "common/MessageHook.h"
+#include "documents/DocumentsWindow.h"
+#include "documents/Scanner.h"
+#include "documents/scan/PagePreview.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+namespace {
+// Pages as a scanner would deliver them: each a bitmap of the queued width, none (0) as when
+// the user closed the scan dialog without scanning, or a file that is no image (-1).
+class QueuedScanner : public Scanner {
+public:
+    QList<int> widths;
+    std::function<void()> beforePage;
+    int acquired = 0;
+
+    void chooseDevice(QWidget*) override { }
+    bool acquirePage(const QString& bitmapPath, QWidget*) override
+    {
+        ++acquired;
+        if (beforePage)
+            beforePage();
+        const int width = widths.isEmpty() ? 0 : widths.takeFirst();
+        if (width == 0)
+            return false;
+        if (width < 0) {
+            TestFiles::write(bitmapPath, "BM but no bitmap");
+            return true;
+        }
+        QImage page(width, 300, QImage::Format_Mono);
+        page.fill(1);
+        return page.save(bitmapPath, "BMP");
+    }
+};
+}
+
+// Scanning pages into a slot through the documents window: the questions between pages, the
+// slot file built page by page, and what is stored at the end.
+class DocumentScanTest : public QObject {
+    Q_OBJECT
+
+private:
+    struct Window {
+        explicit Window(TestDb& db)
+            : window(db.connection(), QStringLiteral("Z1"), scanner)
+        {
+            window.show();
+            // Every page is shown before it goes on; the user looks and closes the preview.
+            m_closePreviews.setInterval(5);
+            QObject::connect(&m_closePreviews, &QTimer::timeout, &m_closePreviews, [this] {
+                for (QWidget* w : QApplication::topLevelWidgets()) {
+                    if (auto* preview = qobject_cast<PagePreview*>(w); preview && preview->isVisible()) {
+                        ++previews;
+                        preview->reject();
+                    }
+                }
+            });
+            m_closePreviews.start();
+        }
+        void scanInto(const char* button) { window.findChild<QPushButton*>(QLatin1String(button))->click(); }
+
+        QueuedScanner scanner;
+        DocumentsWindow window;
+        int previews = 0;
+
+    private:
+        QTimer m_closePreviews;
+    };
+
+    static QList<int> storedWidths(TestDb& db)
+    {
+        const QString path = AppDir::file(QStringLiteral("stored.pdf"));
+        TestFiles::write(path, QByteArray::fromHex(db.scalar(QStringLiteral("select hex(obsah) from dokladya")).toLatin1()));
+        const PdfFacts pdf = PdfFacts::read(path);
+        QList<int> widths;
+        for (const PdfFacts::Page& page : pdf.pages)
+            widths << page.imageWidth;
+        return widths;
+    }
+
+    std::unique_ptr<TempAppDir> m_appDir;
+    std::unique_ptr<MessageHook> m_hook;
+    QString m_currentDirectory;
+
+private slots:
+    void init()
+    {
+        m_currentDirectory = QDir::currentPath();
+        m_appDir = std::make_unique<TempAppDir>();
+        m_hook = std::make_unique<MessageHook>();
+    }
+
+    void cleanup()
+    {
+        m_hook.reset();
+        QDir::setCurrent(m_currentDirectory);
+        m_appDir.reset();
+    }
+
+    void pagesAreStoredInScanningOrder_data()
+    {
+        QTest::addColumn<QList<int>>("widths");
+        QTest::addColumn<QList<int>>("answers"); // at "Vyberte čím pokračovat:", after each page
+        QTest::newRow("one page, hotovo") << QList<int> {120} << QList<int> {2};
+        QTest::newRow("three pages") << QList<int> {100, 200, 300} << QList<int> {1, 1, 2};
+    }
+
+    void pagesAreStoredInScanningOrder()
+    {
+        QFETCH(QList<int>, widths);
+        QFETCH(QList<int>, answers);
+        TestDb db;
+        REQUIRE_TEST_DB(db);
+        Window w(db);
+        w.scanner.widths = widths;
+        for (int answer : answers)
+            m_hook->queueAnswer(answer);
+        w.scanInto("suiButton9");
+
+        QCOMPARE(storedWidths(db), widths);
+        QCOMPARE(w.previews, widths.size());
+        QCOMPARE(db.scalar(QStringLiteral("select concat_ws('/', count(*), typ, popis) from dokladya")), u"1/84/Scan");
+        QCOMPARE(m_hook->texts(), QStringList(answers.size(), u"Vyberte čím pokračovat:"_qs));
+        QCOMPARE(w.window.slotState(84), u"A");
+        QVERIFY(w.window.findChild<QPushButton*>(QStringLiteral("suiButton9"))->isEnabled());
+    }
+
+    void stornoAfterAPageKeepsTheOldDocument()
+    {
+        TestDb db;
+        REQUIRE_TEST_DB(db);
+        db.insertRows(QStringLiteral("dokladya"), {"typ", "popis", "cislodokladu", "obsah"}, {{84, "Scan", "Z1", "old"}});
+        Window w(db);
+        w.scanner.widths = {100, 200};
+        for (int answer : {1 /* overwrite */, 1 /* next page */, 6 /* storno */})
+            m_hook->queueAnswer(answer);
+        w.scanInto("suiButton9");
+        QCOMPARE(db.scalar(QStringLiteral("select obsah from dokladya")), u"old");
+        // The pages so far stay on disk until the next scan into the slot.
+        QCOMPARE(PdfFacts::read(AppDir::file(QStringLiteral("84.pdf"))).pages.size(), 2);
+    }
+
+    void noPageThenStornoStoresNothing()
+    {
+        TestDb db;
+        REQUIRE_TEST_DB(db);
+        Window w(db);
+        w.scanner.widths = {0, 0};
+        for (int answer : {1 /* opakovat */, 2 /* storno */})
+            m_hook->queueAnswer(answer);
+        w.scanInto("suiButton3");
+        QCOMPARE(w.scanner.acquired, 2);
+        QCOMPARE(m_hook->texts(), QStringList(2, u"Chyba skenování dokladu!"_qs));
+        QCOMPARE(db.scalar(QStringLiteral("select count(*) from dokladya")), u"0");
+        QCOMPARE(w.previews, 0);
+    }
+
+    void aBitmapThatIsNoImageAsksForThePageAgain()
+    {
+        TestDb db;
+        REQUIRE_TEST_DB(db);
+        Window w(db);
+        w.scanner.widths = {-1, 150};
+        m_hook->queueAnswer(1); // opakovat
+        m_hook->queueAnswer(2); // hotovo
+        w.scanInto("suiButton3");
+        QCOMPARE(m_hook->texts(), QStringList({u"Chyba skenování dokladu!"_qs, u"Vyberte čím pokračovat:"_qs}));
+        QCOMPARE(storedWidths(db), QList<int> {150});
+    }
+
+    void aFailedAppendKeepsTheEarlierPages()
+    {
+        TestDb db;
+        REQUIRE_TEST_DB(db);
+        Window w(db);
+        w.scanner.widths = {100, 200};
+        // The second page cannot be appended: its merged file cannot be made.
+        w.scanner.beforePage = [&] {
+            if (w.scanner.acquired == 2)
+                QDir(AppDir::path()).mkdir(QStringLiteral("_oba.pdf"));
+        };
+        for (int answer : {1 /* next page */, 1 /* the append's error */, 1 /* opakovat */, 1, 2 /* storno */})
+            m_hook->queueAnswer(answer);
+        w.scanInto("suiButton3");
+        const QStringList said = m_hook->texts();
+        QCOMPARE(said.count(u"Chyba skenování dokladu!"_qs), 2);
+        QCOMPARE(said.size(), 5);
+        QCOMPARE(db.scalar(QStringLiteral("select count(*) from dokladya")), u"0");
+        const PdfFacts slot = PdfFacts::read(AppDir::file(QStringLiteral("81.pdf")));
+        QCOMPARE(slot.pages.size(), 1);
+        QCOMPARE(slot.pages.first().imageWidth, 100);
+    }
+};
+
+QTEST_MAIN(DocumentScanTest)
+#include "DocumentScanTest.moc"
