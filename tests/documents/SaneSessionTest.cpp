@@ -20,15 +20,9 @@ private:
     std::unique_ptr<SaneTestConfig> m_config;
 
 private slots:
-    void initTestCase()
-    {
-        m_config = std::make_unique<SaneTestConfig>(0);
-    }
+    void initTestCase() { m_config = std::make_unique<SaneTestConfig>(0); }
 
-    void listsNoDevice()
-    {
-        QCOMPARE(SaneSession::open()->devices().size(), 0);
-    }
+    void listsNoDevice() { QCOMPARE(SaneSession::open()->devices().size(), 0); }
 
     void everyWayInWarns()
     {
@@ -37,7 +31,8 @@ private slots:
         QVERIFY(!ScanDeviceDialog::choose(nullptr));
         QCOMPARE(ScanDeviceChoice::forScan(nullptr), QString());
         QCOMPARE(hook.texts(),
-            QStringList({QStringLiteral("Nebyl nalezen žádný skener."), QStringLiteral("Nebyl nalezen žádný skener.")}));
+            QStringList(
+                {QStringLiteral("Nebyl nalezen žádný skener."), QStringLiteral("Nebyl nalezen žádný skener.")}));
         QCOMPARE(QDir(appDir.path()).entryList(QDir::Files), QStringList());
     }
 };

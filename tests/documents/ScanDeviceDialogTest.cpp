@@ -32,20 +32,11 @@ private:
     std::unique_ptr<TempAppDir> m_appDir;
 
 private slots:
-    void initTestCase()
-    {
-        m_config = std::make_unique<SaneTestConfig>(2);
-    }
+    void initTestCase() { m_config = std::make_unique<SaneTestConfig>(2); }
 
-    void init()
-    {
-        m_appDir = std::make_unique<TempAppDir>();
-    }
+    void init() { m_appDir = std::make_unique<TempAppDir>(); }
 
-    void cleanup()
-    {
-        m_appDir.reset();
-    }
+    void cleanup() { m_appDir.reset(); }
 
     void firstDeviceUntilOneIsChosen()
     {
@@ -82,7 +73,8 @@ private slots:
     void rememberedDeviceGoneFallsBackToTheFirst()
     {
         IniFile(FormStateStore(QStringLiteral("Tsken")).filePath())
-            .writeString(QStringLiteral("Tsken"), QStringLiteral("SkenerZarizeni"), QStringLiteral("epson2:libusb:001:004"));
+            .writeString(
+                QStringLiteral("Tsken"), QStringLiteral("SkenerZarizeni"), QStringLiteral("epson2:libusb:001:004"));
         QCOMPARE(ScanDeviceChoice::forScan(nullptr), QStringLiteral("test:0"));
     }
 };

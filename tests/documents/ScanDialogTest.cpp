@@ -52,10 +52,7 @@ private:
     }
 
     // Slowed down (an A4 page in some seven seconds) so that a test can act while it is being read.
-    static Options slowPage()
-    {
-        return {{"read-delay", true}, {"read-delay-duration", 200000}};
-    }
+    static Options slowPage() { return {{"read-delay", true}, {"read-delay-duration", 200000}}; }
 
     static QByteArray bmpHeader(const QString& path)
     {
@@ -73,7 +70,10 @@ private slots:
     void initTestCase()
     {
         m_config = std::make_unique<SaneTestConfig>();
-        m_session = SaneSession::open();
+        // SANE stays up until the process has ended: the test backend loses buffers, and the leak
+        // check at the end can name them (for support/lsan-sane.supp) only while it is loaded.
+        static const auto* const kept = new std::shared_ptr<SaneSession>(SaneSession::open());
+        m_session = *kept;
         m_page = m_dir.filePath(QStringLiteral("_str.bmp"));
     }
 
@@ -82,18 +82,15 @@ private slots:
         // The test device keeps its settings from one opening to the next.
         ScanDevice device(m_session, QStringLiteral("test:0"));
         const Options defaults {{"mode", "Color"}, {"three-pass", false}, {"mode", "Gray"}, {"depth", 8},
-            {"resolution", 150}, {"tl-x", 0}, {"tl-y", 0}, {"br-x", 210}, {"br-y", 297}, {"test-picture", "Solid black"},
-            {"read-delay", false}, {"read-return-value", "Default"}};
+            {"resolution", 150}, {"tl-x", 0}, {"tl-y", 0}, {"br-x", 210}, {"br-y", 297},
+            {"test-picture", "Solid black"}, {"read-delay", false}, {"read-return-value", "Default"}};
         for (const auto& [name, value] : defaults)
             device.setOption(name, value);
         QFile::remove(m_page);
         m_hook = std::make_unique<MessageHook>();
     }
 
-    void cleanup()
-    {
-        m_hook.reset();
-    }
+    void cleanup() { m_hook.reset(); }
 
     void showsTheDevicesSettings()
     {
@@ -130,7 +127,8 @@ private slots:
         QTest::newRow("gray") << "Gray" << Options {{"test-picture", "Solid black"}} << 8 << QColor(Qt::black);
         QTest::newRow("gray 16-bit") << "Gray" << (Options {{"depth", 16}} + white) << 8 << QColor(Qt::white);
         QTest::newRow("colour") << "Color" << white << 24 << QColor(Qt::white);
-        QTest::newRow("colour three frames") << "Color" << (Options {{"mode", "Color"}, {"three-pass", true}} + white) << 24 << QColor(Qt::white);
+        QTest::newRow("colour three frames")
+            << "Color" << (Options {{"mode", "Color"}, {"three-pass", true}} + white) << 24 << QColor(Qt::white);
         // SANE's line art has 1 for black, where a BMP palette index 1 may be anything.
         QTest::newRow("line art black") << "Gray" << Options {{"depth", 1}, {"test-picture", "Solid black"}} << 1
                                         << QColor(Qt::black);
@@ -170,12 +168,12 @@ private slots:
     {
         QTest::addColumn<Options>("options");
         QTest::addColumn<Options>("reference");
-        QTest::newRow("colour in three frames") << Options {{"mode", "Color"}, {"three-pass", true}}
-                                                << Options {{"mode", "Color"}};
+        QTest::newRow("colour in three frames")
+            << Options {{"mode", "Color"}, {"three-pass", true}} << Options {{"mode", "Color"}};
         QTest::newRow("colour in 16 bits") << Options {{"mode", "Color"}, {"depth", 16}} << Options {{"mode", "Color"}};
         QTest::newRow("gray in 16 bits") << Options {{"depth", 16}} << Options {};
-        QTest::newRow("grid as line art") << Options {{"depth", 1}, {"test-picture", "Grid"}}
-                                          << Options {{"test-picture", "Grid"}};
+        QTest::newRow("grid as line art")
+            << Options {{"depth", 1}, {"test-picture", "Grid"}} << Options {{"test-picture", "Grid"}};
     }
 
     void everyKindOfFrameGivesOnePicture()
@@ -236,16 +234,21 @@ private slots:
     {
         QTest::addColumn<QString>("status");
         QTest::addColumn<QString>("text");
-        QTest::newRow("jammed") << "SANE_STATUS_JAMMED" << "Document feeder jammed";
-        QTest::newRow("I/O error") << "SANE_STATUS_IO_ERROR" << "Error during device I/O";
-        QTest::newRow("no paper") << "SANE_STATUS_NO_DOCS" << "Document feeder out of documents";
+        QTest::newRow("jammed") << "SANE_STATUS_JAMMED"
+                                << "Document feeder jammed";
+        QTest::newRow("I/O error") << "SANE_STATUS_IO_ERROR"
+                                   << "Error during device I/O";
+        QTest::newRow("no paper") << "SANE_STATUS_NO_DOCS"
+                                  << "Document feeder out of documents";
     }
 
     void failureShowsSanesTextAndLeavesNoPage()
     {
         QFETCH(QString, status);
         QFETCH(QString, text);
-        auto d = dialog({{"read-return-value", status}});
+        // A page that fits into the test device's pipe: its reader thread ends by itself, rather
+        // than being cancelled asynchronously, which the test backend does not always survive.
+        auto d = dialog({{"read-return-value", status}, {"br-x", 10}, {"br-y", 10}});
         QSignalSpy rejected(d.get(), &QDialog::rejected);
         button(d.get(), "scanButton")->click();
         QTRY_COMPARE(rejected.count(), 1);

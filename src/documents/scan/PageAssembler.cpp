@@ -10,7 +10,8 @@
 namespace {
 [[noreturn]] void unsupported(const QString& what)
 {
-    throw std::runtime_error(QStringLiteral("Skener poslal obraz, který program neumí převzít (%1).").arg(what).toStdString());
+    throw std::runtime_error(
+        QStringLiteral("Skener poslal obraz, který program neumí převzít (%1).").arg(what).toStdString());
 }
 
 // Sample i of a line scaled to 0..255. 16-bit samples come in the machine's byte order.

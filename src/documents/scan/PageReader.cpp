@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QSaveFile>
-#include <QScopeGuard>
 
 #include <vector>
 
@@ -30,6 +29,11 @@ void PageReader::start(const QString& bitmapPath)
 {
     if (isReading())
         return;
+    // SANE wants a cancel after every page, a complete or failed one too, before the next start
+    // or the close. It is made here and by the device as it closes, not as soon as the page
+    // ends: backends stop their own reader threads asynchronously, and SANE's test backend
+    // deadlocks when that lands while its thread still allocates or frees memory.
+    sane_cancel(m_device.handle());
     m_cancelled = false;
     const quint64 page = ++m_page;
     m_thread = std::thread([this, bitmapPath, page] { read(bitmapPath, page); });
@@ -82,8 +86,6 @@ void PageReader::finish(quint64 page, Outcome outcome, const QString& error)
 void PageReader::read(const QString& bitmapPath, quint64 page)
 {
     const SANE_Handle handle = m_device.handle();
-    // Every page ends with a cancel, a complete one too: the device is then ready for the next.
-    const auto ended = qScopeGuard([handle] { sane_cancel(handle); });
     std::vector<SANE_Byte> buffer(kReadSize);
     const auto cancelled = std::make_pair(Outcome::Cancelled, QString());
     const auto failed = [](const QString& text) { return std::make_pair(Outcome::Failed, text); };
@@ -105,7 +107,8 @@ void PageReader::read(const QString& bitmapPath, quint64 page)
             SANE_Parameters parameters {};
             status = sane_get_parameters(handle, &parameters);
             if (status != SANE_STATUS_GOOD)
-                return failed(QString::fromUtf8(SaneError(QStringLiteral("Skener neudal rozměry stránky"), status).what()));
+                return failed(
+                    QString::fromUtf8(SaneError(QStringLiteral("Skener neudal rozměry stránky"), status).what()));
             const bool oneOfThree = parameters.format >= SANE_FRAME_RED && parameters.format <= SANE_FRAME_BLUE;
             const qint64 frameBytes = parameters.lines > 0 ? qint64(parameters.bytes_per_line) * parameters.lines : -1;
             const qint64 expected = frameBytes < 0 ? -1 : frameBytes * (oneOfThree ? 3 : 1);
@@ -121,7 +124,8 @@ void PageReader::read(const QString& bitmapPath, quint64 page)
                 if (status == SANE_STATUS_EOF)
                     break;
                 if (status != SANE_STATUS_GOOD)
-                    return failed(QString::fromUtf8(SaneError(QStringLiteral("Skenování se nezdařilo"), status).what()));
+                    return failed(
+                        QString::fromUtf8(SaneError(QStringLiteral("Skenování se nezdařilo"), status).what()));
                 data.append(reinterpret_cast<const char*>(buffer.data()), length);
                 bytesRead += length;
                 // Few enough reports that the user-interface thread is not flooded with them.

@@ -9,7 +9,8 @@
 class ScanDevice;
 
 // Reads one page from an open device on a thread of its own, so that the windows go on
-// repainting, and writes it as a Windows BMP file. The file is replaced only when the whole page
+// repainting, and writes it as a Windows BMP file. A page is ended (sane_cancel) before the next
+// one starts and when the device closes. The file is replaced only when the whole page
 // has been read; a failure or a cancel leaves the path as it was. Progress and the outcome arrive
 // as signals on the thread that owns the reader.
 class PageReader : public QObject {

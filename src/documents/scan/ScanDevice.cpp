@@ -54,6 +54,8 @@ ScanDevice::ScanDevice(std::shared_ptr<SaneSession> session, const QString& name
 
 ScanDevice::~ScanDevice()
 {
+    // Ends the last page, which the page reader leaves open.
+    sane_cancel(m_handle);
     sane_close(m_handle);
 }
 

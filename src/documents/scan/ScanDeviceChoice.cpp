@@ -30,7 +30,8 @@ QString ScanDeviceChoice::pick(const QList<ScanDeviceInfo>& devices)
     if (devices.isEmpty())
         return {};
     const QString name = remembered();
-    const bool present = std::any_of(devices.begin(), devices.end(), [&](const ScanDeviceInfo& d) { return d.name == name; });
+    const bool present
+        = std::any_of(devices.begin(), devices.end(), [&](const ScanDeviceInfo& d) { return d.name == name; });
     return present ? name : devices.first().name;
 }
 

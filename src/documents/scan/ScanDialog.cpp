@@ -84,7 +84,8 @@ ScanDialog::ScanDialog(std::unique_ptr<ScanDevice> device, const QString& bitmap
     m_ui->deviceEdit->setText(m_device->name());
 
     const auto onChoice = [this](QComboBox* box, const char* name) {
-        connect(box, &QComboBox::activated, this, [this, box, name](int index) { applySetting(name, box->itemData(index)); });
+        connect(box, &QComboBox::activated, this,
+            [this, box, name](int index) { applySetting(name, box->itemData(index)); });
     };
     onChoice(m_ui->modeBox, SANE_NAME_SCAN_MODE);
     onChoice(m_ui->resolutionBox, SANE_NAME_SCAN_RESOLUTION);
@@ -210,7 +211,9 @@ void ScanDialog::loadArea(QDoubleSpinBox* spin, const ScanOption* option)
         return;
     const QSignalBlocker blocker(spin);
     const bool pixels = option->unit == ScanOption::Unit::Pixel;
-    spin->setSuffix(pixels ? QStringLiteral(" px") : option->unit == ScanOption::Unit::Millimetre ? QStringLiteral(" mm") : QString());
+    spin->setSuffix(pixels                                 ? QStringLiteral(" px")
+            : option->unit == ScanOption::Unit::Millimetre ? QStringLiteral(" mm")
+                                                           : QString());
     spin->setDecimals(pixels ? 0 : 1);
     if (option->range) {
         spin->setRange(option->range->min, option->range->max);
