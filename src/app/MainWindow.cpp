@@ -9,7 +9,7 @@
 #include "db/WorkstationLock.h"
 #include "documents/DocumentStore.h"
 #include "documents/DocumentsWindow.h"
-#include "documents/NoScanner.h"
+#include "documents/scan/SaneScanner.h"
 #include "grid/DatasetGrid.h"
 #include "orders/OrderEditPanel.h"
 #include "orders/OrderList.h"
@@ -37,7 +37,7 @@ MainWindow::MainWindow(Connection& connection, QWidget* parent)
     , m_connection(connection)
     , m_orders(new OrderList(connection, this))
     , m_question(new QuestionDialog(QStringLiteral("Tarmek05"), this))
-    , m_scanner(std::make_unique<NoScanner>())
+    , m_scanner(std::make_unique<SaneScanner>())
 {
     m_ui->setupUi(this);
     // After the form: the picker names its grid and panel as this window does, and a search by

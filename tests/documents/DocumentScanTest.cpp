@@ -1,4 +1,5 @@
 #include "PdfFacts.h"
+#include "QueuedScanner.h"
 #include "TempAppDir.h"
 #include "TestDb.h"
 #include "TestFiles.h"
@@ -6,7 +7,6 @@
 #include "common/AppDir.h"
 #include "common/MessageHook.h"
 #include "documents/DocumentsWindow.h"
-#include "documents/Scanner.h"
 #include "documents/scan/PagePreview.h"
 
 #include <QApplication>
@@ -19,34 +19,6 @@
 #include <functional>
 #include <memory>
 
-namespace {
-// Pages as a scanner would deliver them: each a bitmap of the queued width, none (0) as when
-// the user closed the scan dialog without scanning, or a file that is no image (-1).
-class QueuedScanner : public Scanner {
-public:
-    QList<int> widths;
-    std::function<void()> beforePage;
-    int acquired = 0;
-
-    void chooseDevice(QWidget*) override { }
-    bool acquirePage(const QString& bitmapPath, QWidget*) override
-    {
-        ++acquired;
-        if (beforePage)
-            beforePage();
-        const int width = widths.isEmpty() ? 0 : widths.takeFirst();
-        if (width == 0)
-            return false;
-        if (width < 0) {
-            TestFiles::write(bitmapPath, "BM but no bitmap");
-            return true;
-        }
-        QImage page(width, 300, QImage::Format_Mono);
-        page.fill(1);
-        return page.save(bitmapPath, "BMP");
-    }
-};
-}
 
 // Scanning pages into a slot through the documents window: the questions between pages, the
 // slot file built page by page, and what is stored at the end.

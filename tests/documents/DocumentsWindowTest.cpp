@@ -1,3 +1,4 @@
+#include "QueuedScanner.h"
 #include "ShellOpenRecorder.h"
 #include "TempAppDir.h"
 #include "TestDb.h"
@@ -9,7 +10,6 @@
 #include "common/MessageHook.h"
 #include "documents/DocumentSlot.h"
 #include "documents/DocumentsWindow.h"
-#include "documents/NoScanner.h"
 
 #include <QCheckBox>
 #include <QMenu>
@@ -54,7 +54,7 @@ private:
             return rows.join(u' ');
         }
 
-        NoScanner scanner;
+        QueuedScanner scanner;
         DocumentsWindow window;
     };
 
@@ -164,19 +164,17 @@ private slots:
         QVERIFY(w.button("suiButton3")->isEnabled());
     }
 
-    void withoutExternalTheMissingScannerIsReported()
+    void withoutExternalTheScannerIsAsked()
     {
         TestDb db;
         REQUIRE_TEST_DB(db);
         Window w(db, QStringLiteral("Z1"));
-        m_hook->queueAnswer(1); // the scanner's message
         m_hook->queueAnswer(2); // storno at the page-failure question
         w.click("suiButton5");
         w.click("suiButton20");
-        QCOMPARE(m_hook->texts().size(), 3);
-        QVERIFY(m_hook->texts().at(0).startsWith(u"Skener není k dispozici"));
-        QCOMPARE(m_hook->texts().at(1), u"Chyba skenování dokladu!");
-        QVERIFY(m_hook->texts().at(2).startsWith(u"Skener není k dispozici"));
+        QCOMPARE(w.scanner.acquired, 1);
+        QCOMPARE(w.scanner.chosen, 1);
+        QCOMPARE(m_hook->texts(), QStringList {u"Chyba skenování dokladu!"_qs});
         QCOMPARE(rows(db), QString());
         QVERIFY(w.button("suiButton5")->isEnabled());
     }
