@@ -1,5 +1,6 @@
 #include "PdfFacts.h"
 #include "QueuedScanner.h"
+#include "SaneTestConfig.h"
 #include "TempAppDir.h"
 #include "TestDb.h"
 #include "TestFiles.h"
@@ -8,10 +9,14 @@
 #include "common/MessageHook.h"
 #include "documents/DocumentsWindow.h"
 #include "documents/scan/PagePreview.h"
+#include "documents/scan/SaneScanner.h"
+#include "documents/scan/SaneSession.h"
+#include "documents/scan/ScanDialog.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QImage>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest>
@@ -64,11 +69,21 @@ private:
         return widths;
     }
 
+    // Before anything starts SANE in this process.
+    SaneTestConfig m_sane;
     std::unique_ptr<TempAppDir> m_appDir;
     std::unique_ptr<MessageHook> m_hook;
     QString m_currentDirectory;
 
 private slots:
+    void initTestCase()
+    {
+        // SANE stays up until the process has ended, so that the leak check can name what its
+        // test backend loses (support/lsan.supp).
+        static const auto* const kept = new std::shared_ptr<SaneSession>(SaneSession::open());
+        Q_UNUSED(kept);
+    }
+
     void init()
     {
         m_currentDirectory = QDir::currentPath();
@@ -109,6 +124,45 @@ private slots:
         QCOMPARE(m_hook->texts(), QStringList(answers.size(), u"Vyberte čím pokračovat:"_qs));
         QCOMPARE(w.window.slotState(84), u"A");
         QVERIFY(w.window.findChild<QPushButton*>(QStringLiteral("suiButton9"))->isEnabled());
+    }
+
+    void pagesFromSanesTestDeviceAreStored()
+    {
+        TestDb db;
+        REQUIRE_TEST_DB(db);
+        SaneScanner scanner;
+        DocumentsWindow window(db.connection(), QStringLiteral("Z1"), scanner);
+        window.show();
+        // The user presses "Skenovat" in each scan dialog and closes each page preview.
+        QPointer<QWidget> scanned;
+        int previews = 0;
+        QTimer user;
+        user.setInterval(5);
+        connect(&user, &QTimer::timeout, this, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (auto* dialog = qobject_cast<ScanDialog*>(modal); dialog && dialog != scanned) {
+                scanned = dialog;
+                dialog->findChild<QPushButton*>(QStringLiteral("scanButton"))->click();
+            } else if (auto* preview = qobject_cast<PagePreview*>(modal)) {
+                ++previews;
+                preview->reject();
+            }
+        });
+        user.start();
+        m_hook->queueAnswer(1); // další strana
+        m_hook->queueAnswer(2); // hotovo
+        window.findChild<QPushButton*>(QStringLiteral("suiButton3"))->click();
+
+        QCOMPARE(previews, 2);
+        QCOMPARE(m_hook->texts(), QStringList(2, u"Vyberte čím pokračovat:"_qs));
+        const QString stored = AppDir::file(QStringLiteral("stored.pdf"));
+        TestFiles::write(stored, QByteArray::fromHex(db.scalar(QStringLiteral("select hex(obsah) from dokladya")).toLatin1()));
+        const PdfFacts pdf = PdfFacts::read(stored);
+        QVERIFY2(pdf.valid, qPrintable(pdf.error));
+        QCOMPARE(pdf.pages.size(), 2);
+        for (const PdfFacts::Page& page : pdf.pages)
+            QCOMPARE(page.size, QSizeF(595, 842));
+        QCOMPARE(pdf.info.value("/Creator"), u"zAvivure");
     }
 
     void stornoAfterAPageKeepsTheOldDocument()

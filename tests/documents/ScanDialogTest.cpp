@@ -70,7 +70,7 @@ private slots:
     {
         m_config = std::make_unique<SaneTestConfig>();
         // SANE stays up until the process has ended: the test backend loses buffers, and the leak
-        // check at the end can name them (for support/lsan-sane.supp) only while it is loaded.
+        // check at the end can name them (for support/lsan.supp) only while it is loaded.
         static const auto* const kept = new std::shared_ptr<SaneSession>(SaneSession::open());
         m_session = *kept;
         m_page = m_dir.filePath(QStringLiteral("_str.bmp"));
