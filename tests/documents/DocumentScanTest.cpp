@@ -73,7 +73,6 @@ private:
     SaneTestConfig m_sane;
     std::unique_ptr<TempAppDir> m_appDir;
     std::unique_ptr<MessageHook> m_hook;
-    QString m_currentDirectory;
 
 private slots:
     void initTestCase()
@@ -86,7 +85,6 @@ private slots:
 
     void init()
     {
-        m_currentDirectory = QDir::currentPath();
         m_appDir = std::make_unique<TempAppDir>();
         m_hook = std::make_unique<MessageHook>();
     }
@@ -94,7 +92,6 @@ private slots:
     void cleanup()
     {
         m_hook.reset();
-        QDir::setCurrent(m_currentDirectory);
         m_appDir.reset();
     }
 

@@ -72,13 +72,10 @@ private:
 
     std::unique_ptr<TempAppDir> m_appDir;
     std::unique_ptr<MessageHook> m_hook;
-    QString m_currentDirectory;
 
 private slots:
     void init()
     {
-        // Taking a file over returns to the application directory, which goes at the end.
-        m_currentDirectory = QDir::currentPath();
         m_appDir = std::make_unique<TempAppDir>();
         m_hook = std::make_unique<MessageHook>();
     }
@@ -86,7 +83,6 @@ private slots:
     void cleanup()
     {
         m_hook.reset();
-        QDir::setCurrent(m_currentDirectory);
         m_appDir.reset();
     }
 

@@ -2,7 +2,10 @@
 
 #include "common/AppDir.h"
 
+#include <QDir>
+
 TempAppDir::TempAppDir()
+    : m_currentDirectory(QDir::currentPath())
 {
     AppDir::setOverride(m_dir.path());
 }
@@ -10,4 +13,5 @@ TempAppDir::TempAppDir()
 TempAppDir::~TempAppDir()
 {
     AppDir::setOverride({});
+    QDir::setCurrent(m_currentDirectory);
 }

@@ -3,7 +3,8 @@
 #include <QTemporaryDir>
 
 // A temporary folder that is the application directory while the object lives; afterwards the
-// program's own directory is the application directory again.
+// program's own directory is the application directory again, and the current directory is
+// where it was (taking a file over moves it into the application directory).
 class TempAppDir {
 public:
     TempAppDir();
@@ -15,5 +16,6 @@ public:
     QString filePath(const QString& name) const { return m_dir.filePath(name); }
 
 private:
+    QString m_currentDirectory;
     QTemporaryDir m_dir;
 };
