@@ -32,7 +32,7 @@ QSize a4(int dpi)
     return QSize(qRound(210 / 25.4 * dpi), qRound(297 / 25.4 * dpi));
 }
 
-// The design's export: the bitmap's pixels as 24-bit RGB, nothing compressed.
+// The uncompressed page as a plain export writes it: the bitmap's pixels as 24-bit RGB.
 void writeUncompressed(const QString& bitmapPath, const QString& pdfPath)
 {
     const QImage image = QImage(bitmapPath).convertToFormat(QImage::Format_RGB888);
