@@ -83,7 +83,6 @@ private:
     std::unique_ptr<TempAppDir> m_appDir;
     LoopbackHttpServer m_updateServer;
     std::unique_ptr<ScopedEnv> m_updateBase;
-    QString m_previousDir;
 
 private slots:
     void initTestCase()
@@ -92,7 +91,6 @@ private slots:
         m_updateBase = std::make_unique<ScopedEnv>("VORLANY_UPDATE_URL", m_updateServer.url("/soubory/").toUtf8());
         m_updateServer.set(
             QStringLiteral("/soubory/obnovtar.ver"), Response::ok("\r\nsorbik.exe 1900-01-01 00:00:00.000\r\n"));
-        m_previousDir = QDir::currentPath();
     }
     void init()
     {
@@ -103,11 +101,7 @@ private slots:
         // No sorbik.exe counts as the oldest release; this one is "now".
         TestFiles::write(m_appDir->filePath(QStringLiteral("sorbik.exe")), "MZ");
     }
-    void cleanup()
-    {
-        QDir::setCurrent(m_previousDir);
-        m_appDir.reset();
-    }
+    void cleanup() { m_appDir.reset(); }
 
     void qtsOwnDialogTextsAreCzech()
     {
@@ -406,7 +400,6 @@ private slots:
         QVERIFY(QDir().mkpath(files.filePath(QStringLiteral("zakazky/") + number + "-1")));
         QVERIFY(QDir().mkpath(chosenFolder));
         const QString source = TestFiles::write(files.filePath(QStringLiteral("list.txt")), "obsah");
-        const auto restoreCurrentDirectory = qScopeGuard([cwd = QDir::currentPath()] { QDir::setCurrent(cwd); });
 
         MessageHook hook;
         Connection connection;

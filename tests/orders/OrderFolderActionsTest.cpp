@@ -42,7 +42,6 @@ private:
     static QString currentDirectory() { return QFileInfo(QDir::currentPath()).canonicalFilePath(); }
     static QString applicationDirectory() { return QFileInfo(AppDir::path()).canonicalFilePath(); }
 
-    QString m_savedCurrentDirectory;
     std::unique_ptr<TempAppDir> m_appDir;
     std::unique_ptr<QTemporaryDir> m_files;
     std::unique_ptr<MessageHook> m_hook;
@@ -52,7 +51,6 @@ private:
 private slots:
     void init()
     {
-        m_savedCurrentDirectory = QDir::currentPath();
         m_appDir = std::make_unique<TempAppDir>();
         m_files = std::make_unique<QTemporaryDir>();
         QVERIFY(QDir().mkpath(file(QStringLiteral("zakazky/2026-001"))));
@@ -63,9 +61,9 @@ private slots:
     void cleanup()
     {
         m_hook.reset();
-        QDir::setCurrent(m_savedCurrentDirectory);
-        m_files.reset();
+        // The current directory goes back before the folders it may stand in go.
         m_appDir.reset();
+        m_files.reset();
     }
 
     void addFileReplacesTheOrdersCopyKeepingTheDate()
