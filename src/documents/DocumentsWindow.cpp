@@ -131,6 +131,11 @@ void DocumentsWindow::buildSlotRows()
 
 DocumentsWindow::SlotButtons& DocumentsWindow::slotOf(int type)
 {
+    return const_cast<SlotButtons&>(std::as_const(*this).slotOf(type));
+}
+
+const DocumentsWindow::SlotButtons& DocumentsWindow::slotOf(int type) const
+{
     if (!isDocumentType(type))
         throw std::out_of_range("no document slot " + std::to_string(type));
     return m_slots[std::size_t(type - kDocumentSlots.front().type)];
@@ -138,8 +143,7 @@ DocumentsWindow::SlotButtons& DocumentsWindow::slotOf(int type)
 
 QString DocumentsWindow::slotState(int type) const
 {
-    return isDocumentType(type) && m_filled[std::size_t(type - kDocumentSlots.front().type)] ? QStringLiteral("A")
-                                                                                             : QStringLiteral("N");
+    return isDocumentType(type) && slotOf(type).filled ? QStringLiteral("A") : QStringLiteral("N");
 }
 
 void DocumentsWindow::showEvent(QShowEvent* event)
@@ -155,8 +159,8 @@ void DocumentsWindow::showEvent(QShowEvent* event)
 
 void DocumentsWindow::refreshSlots()
 {
-    m_filled.fill(false);
     for (SlotButtons& row : m_slots) {
+        row.filled = false;
         row.view->setEnabled(false);
         row.remove->setEnabled(false);
     }
@@ -166,7 +170,7 @@ void DocumentsWindow::refreshSlots()
         SlotButtons& row = slotOf(type);
         row.view->setEnabled(true);
         row.remove->setEnabled(true);
-        m_filled[std::size_t(type - kDocumentSlots.front().type)] = true;
+        row.filled = true;
     }
 }
 

@@ -54,10 +54,13 @@ private:
         QPushButton* view;
         QPushButton* scan;
         QPushButton* remove;
+        // The slot held a document at the last refresh.
+        bool filled;
     };
 
     void buildSlotRows();
     SlotButtons& slotOf(int type);
+    const SlotButtons& slotOf(int type) const;
     // Makes the slot file from the chosen file or the scanner; false when there is nothing to store.
     bool makeSlotFile(const QString& slotFile);
     // Scans pages into the slot file until the user is done; false when nothing is to be stored.
@@ -80,7 +83,6 @@ private:
     FileChooser m_chooseFile;
     QString m_orderNumber;
     std::array<SlotButtons, kDocumentSlots.size()> m_slots {};
-    std::array<bool, kDocumentSlots.size()> m_filled {};
     QuestionDialog* m_question;
     QuestionDialog* m_error;
     FormStateStore m_formState {QStringLiteral("Tsken")};
