@@ -14,4 +14,7 @@ public:
     // Acquires one page into the bitmap file at the path, replacing it; true when a page was
     // written. Nothing is left at the path when the user gave up or the device failed.
     virtual bool acquirePage(const QString& bitmapPath, QWidget* owner) = 0;
+    // The document's last page is done (stored, cancelled or failed): a device kept open for the
+    // pages of one document is let go.
+    virtual void endAcquisition() { }
 };
