@@ -177,5 +177,11 @@ QByteArray Cp1250::encode(const QString& text)
 
 bool Cp1250::canEncode(const QString& text)
 {
-    return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return byteOf(c.unicode()) >= 0; });
+    return firstUnencodable(text) < 0;
+}
+
+qsizetype Cp1250::firstUnencodable(const QString& text)
+{
+    const auto bad = std::find_if(text.cbegin(), text.cend(), [](QChar c) { return byteOf(c.unicode()) < 0; });
+    return bad == text.cend() ? -1 : bad - text.cbegin();
 }

@@ -15,4 +15,6 @@ inline QString decode(const QByteArray& bytes)
 QByteArray encode(const QString& text);
 // Whether every character of the text has a byte of its own in the code page.
 bool canEncode(const QString& text);
+// The position of the first character without a byte of its own; -1 when there is none.
+qsizetype firstUnencodable(const QString& text);
 }

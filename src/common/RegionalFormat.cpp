@@ -16,13 +16,14 @@ QString RegionalFormat::date(const QDate& date)
     return date.isValid() ? QLocale().toString(date, shortDateFormat()) : QString();
 }
 
-QDate RegionalFormat::parseDate(const QString& text, const QDate& today)
+namespace {
+QDate parseAnyDate(const QString& text, const QDate& today)
 {
     static const QRegularExpression dotted(
         QStringLiteral(R"(^\s*(\d{1,2})\s*\.\s*(\d{1,2})\s*\.\s*(\d{4}|\d{2})\s*$)"));
     const QRegularExpressionMatch m = dotted.match(text);
     if (!m.hasMatch())
-        return QLocale().toDate(text.trimmed(), shortDateFormat());
+        return QLocale().toDate(text.trimmed(), RegionalFormat::shortDateFormat());
 
     int year = m.captured(3).toInt();
     if (m.capturedLength(3) == 2) {
@@ -33,6 +34,14 @@ QDate RegionalFormat::parseDate(const QString& text, const QDate& today)
             year += 100;
     }
     return QDate(year, m.captured(2).toInt(), m.captured(1).toInt());
+}
+}
+
+QDate RegionalFormat::parseDate(const QString& text, const QDate& today)
+{
+    const QDate date = parseAnyDate(text, today);
+    // The server keeps years 1 to 9999 only; any other would be stored as a zero date.
+    return date.isValid() && date.year() >= 1 && date.year() <= 9999 ? date : QDate();
 }
 
 std::optional<QString> RegionalFormat::plainDecimal(const QString& text)

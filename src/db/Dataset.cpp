@@ -377,3 +377,27 @@ std::size_t Dataset::memoryUsed() const
     return m_chunkBytes + m_rows.capacity() * sizeof(const char*)
         + (m_order.capacity() + m_position.capacity()) * sizeof(int);
 }
+
+int Dataset::rowOfId(qint64 id) const
+{
+    // Compared as the server sends the id, so a long list is walked without a conversion per row.
+    const QByteArray wanted = QByteArray::number(id);
+    const std::string_view text(wanted.constData(), std::size_t(wanted.size()));
+    const int field = fieldIndex(u"id");
+    if (field < 0)
+        return -1;
+    for (int row = 0; row < rowCount(); ++row) {
+        if (!isNull(row, field) && raw(row, field) == text)
+            return row;
+    }
+    return -1;
+}
+
+bool Dataset::makeCurrent(qint64 id)
+{
+    const int row = rowOfId(id);
+    if (row < 0)
+        return false;
+    setCurrentRow(row);
+    return true;
+}

@@ -48,6 +48,10 @@ public:
     int currentRow() const { return m_current; }
     void setCurrentRow(int row);
     QVariant currentValue(QStringView fieldName) const;
+    // The row whose field "id" holds the id; -1 when there is none.
+    int rowOfId(qint64 id) const;
+    // Makes the row with the id current; false when the list does not hold it.
+    bool makeCurrent(qint64 id);
 
     // Drops the row from the list without reading it again, after it was deleted on the server;
     // other rows keep their bookmarks. The row that followed it, else the new last row, becomes

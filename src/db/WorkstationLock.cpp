@@ -4,8 +4,11 @@
 #include "db/DbError.h"
 #include "db/Statement.h"
 
+#include <stdexcept>
+
 WorkstationLock::WorkstationLock(Connection& connection, const QString& workstation)
     : m_connection(connection)
+    , m_workstation(workstation)
     , m_name(connection.settings().database + QStringLiteral(".workstation.") + workstation)
 {
 }
@@ -24,4 +27,14 @@ WorkstationLock::Result WorkstationLock::take()
         // Some servers (a Galera cluster) refuse named locks; the check only warns, so it gives way.
         return Result::Unknown;
     }
+}
+
+void WorkstationLock::require()
+{
+    if (take() == Result::HeldElsewhere)
+        throw std::runtime_error(QStringLiteral("Číslo stanice CisloPC=%1 už používá jiná připojená stanice; úpravy "
+                                                "by se navzájem přepsaly, proto úpravu nelze začít. Nastavte v souboru "
+                                                "velnor.ini každé stanici jiné číslo.")
+                                     .arg(m_workstation)
+                                     .toStdString());
 }

@@ -19,8 +19,12 @@ public:
     WorkstationLock(Connection& connection, const QString& workstation);
 
     Result take();
+    // Before a scratch table of the number is touched: throws, naming the number and the file that
+    // sets it, while another session holds it. A server that cannot tell does not stop the work.
+    void require();
 
 private:
     Connection& m_connection;
+    QString m_workstation;
     QString m_name;
 };

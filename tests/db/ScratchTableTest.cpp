@@ -1,3 +1,4 @@
+#include "CuttingProxy.h"
 #include "TestDb.h"
 
 #include "db/DbError.h"
@@ -41,6 +42,8 @@ private:
             == QLatin1String("1");
     }
 
+    using Outcome = ScratchTable::Outcome;
+
 private slots:
     void names()
     {
@@ -67,7 +70,7 @@ private slots:
         QVERIFY(row.value(u"POPIS2").isNull());
 
         row.setValue(u"ZAKAZKA", u"6 \"Hl\" 'č'\\"_qs);
-        QCOMPARE(scratch.save(row), 6);
+        QCOMPARE(scratch.save(row).id, 6);
         QCOMPARE(orders(db), QStringList({"5|2026/005||", u"6|6 \"Hl\" 'č'\\||"_qs}));
         QVERIFY(tableExists(db, QStringLiteral("tmp00vor")));
     }
@@ -85,7 +88,7 @@ private slots:
 
         Record row = scratch.read();
         row.setValue(u"ZAKAZKA", QStringLiteral("A2"));
-        QCOMPARE(scratch.save(row), 3);
+        QCOMPARE(scratch.save(row).id, 3);
         QCOMPARE(orders(db), QStringList({u"3|A2|druhý|12"_qs, "4|B||"}));
     }
 
@@ -187,6 +190,152 @@ private slots:
         scratch.copyBack(follow);
         QCOMPARE(orders(db), QStringList({"1|B||"}));
         QCOMPARE(db.scalar(QStringLiteral("select cislodokladu from dokladya")), u"B");
+    }
+
+    // Another workstation saved or deleted the row since the copy was made: nothing is written
+    // until the user has seen it, and then the user's choice holds.
+    void anotherStationsChangeIsNeverUndoneUnseen_data()
+    {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<int>("outcome");
+        QTest::addColumn<QString>("afterChoice");
+        QTest::addRow("changed") << "update vorlany set POPIS2 = 'jiná' where id = 1" << int(Outcome::ChangedMeanwhile)
+                                 << "1|mine||";
+        QTest::addRow("deleted") << "delete from vorlany where id = 1" << int(Outcome::DeletedMeanwhile) << "1|mine||";
+        QTest::addRow("a save that changed nothing")
+            << "update vorlany set ZAKAZKA = 'A' where id = 1" << int(Outcome::Saved) << "1|mine||";
+    }
+    void anotherStationsChangeIsNeverUndoneUnseen()
+    {
+        QFETCH(QString, meanwhile);
+        QFETCH(int, outcome);
+        QFETCH(QString, afterChoice);
+        TestDb db;
+        REQUIRE_TEST_DB(db);
+        db.exec(QStringLiteral("insert into vorlany (id, ZAKAZKA) values (1, 'A')"));
+        ScratchTable scratch(db.connection(), QStringLiteral("vorlany"), QStringLiteral("tmp00vor"));
+        scratch.beginCopy(1);
+        Record row = scratch.read();
+        row.setValue(u"ZAKAZKA", QStringLiteral("mine"));
+        Connection other(db.settings());
+        other.execute(meanwhile);
+        const QStringList theirs = orders(db);
+
+        const ScratchTable::Result result = scratch.save(row);
+        QCOMPARE(int(result.outcome), outcome);
+        if (result.outcome == Outcome::Saved) {
+            QCOMPARE(orders(db), QStringList(afterChoice));
+            return;
+        }
+        QCOMPARE(orders(db), theirs);
+        if (result.outcome == Outcome::ChangedMeanwhile) {
+            QCOMPARE(result.stored.value(u"POPIS2").toString(), QStringLiteral("jiná"));
+            scratch.acceptStored(result.stored);
+        } else {
+            scratch.storeAnew();
+        }
+        // Overwriting, or storing anew, what the user was shown.
+        QCOMPARE(int(scratch.copyBack().outcome), int(Outcome::Saved));
+        QCOMPARE(orders(db), QStringList(afterChoice));
+    }
+
+    void textTheCodePageCannotHoldIsRefusedBeforeAnythingIsWritten_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("refusal"); // empty: stored as typed
+        QTest::addRow("Cyrillic") << u"Жук"_qs << u"„Ж“ (U+0416)"_qs;
+        QTest::addRow("Chinese after Czech") << u"čaj 中"_qs << u"„中“ (U+4E2D)"_qs;
+        QTest::addRow("emoji") << u"ok 😀"_qs << u"„😀“ (U+1F600)"_qs;
+        QTest::addRow("typographic quotes and dashes") << u"„Hl“ ‚x‘ – — … €"_qs << QString();
+    }
+    void textTheCodePageCannotHoldIsRefusedBeforeAnythingIsWritten()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, refusal);
+        TestDb db;
+        REQUIRE_TEST_DB(db);
+        db.exec(QStringLiteral("insert into vorlany (id, ZAKAZKA, POPIS) values (1, 'A', 'old')"));
+        ScratchTable scratch(db.connection(), QStringLiteral("vorlany"), QStringLiteral("tmp00vor"));
+        scratch.beginCopy(1);
+        Record row = scratch.read();
+        row.setValue(u"ZAKAZKA", QStringLiteral("B"));
+        row.setValue(u"POPIS", text);
+        if (refusal.isEmpty()) {
+            scratch.save(row);
+            QCOMPARE(db.scalar(QStringLiteral("select POPIS from vorlany where id = 1")), text);
+            return;
+        }
+        try {
+            scratch.save(row);
+            QFAIL("the text was stored");
+        } catch (const std::invalid_argument& e) {
+            const QString message = QString::fromUtf8(e.what());
+            QVERIFY2(message.contains(u"POPIS"_qs) && message.contains(refusal), qPrintable(message));
+        }
+        QCOMPARE(db.scalar(QStringLiteral("select concat(ZAKAZKA, POPIS) from tmp00vor")), QStringLiteral("Aold"));
+        QCOMPARE(orders(db), QStringList({"1|A||"}));
+    }
+
+    // The connection goes at the commit: the server did it or not, and the program does not
+    // know. Saving again must neither double a new row nor lose the edit.
+    void aCommitWithoutAnswerIsSettledBeforeSavingAgain_data()
+    {
+        QTest::addColumn<bool>("newRow");
+        QTest::addColumn<int>("cut");
+        QTest::addColumn<bool>("serverBackAtOnce");
+        QTest::addColumn<bool>("savedAtOnce");
+        const int before = int(CuttingProxy::Cut::BeforeNextCommand);
+        const int after = int(CuttingProxy::Cut::AfterNextAnswer);
+        QTest::addRow("new row, commit lost on the way") << true << before << true << false;
+        QTest::addRow("new row, answer lost") << true << after << true << true;
+        QTest::addRow("new row, answer lost, server away") << true << after << false << false;
+        QTest::addRow("correction, commit lost on the way") << false << before << true << false;
+        QTest::addRow("correction, answer lost") << false << after << true << true;
+        QTest::addRow("correction, answer lost, server away") << false << after << false << false;
+    }
+    void aCommitWithoutAnswerIsSettledBeforeSavingAgain()
+    {
+        QFETCH(bool, newRow);
+        QFETCH(int, cut);
+        QFETCH(bool, serverBackAtOnce);
+        QFETCH(bool, savedAtOnce);
+        TestDb db;
+        REQUIRE_TEST_DB(db);
+        db.exec(QStringLiteral("insert into vorlany (id, ZAKAZKA) values (1, 'A')"));
+        CuttingProxy proxy(db.settings().host, db.settings().port);
+        Connection::Settings relayed = db.settings();
+        relayed.port = proxy.port();
+        Connection connection(relayed);
+        ScratchTable scratch(connection, QStringLiteral("vorlany"), QStringLiteral("tmp00vor"));
+        if (newRow)
+            scratch.beginNew(orderSeed());
+        else
+            scratch.beginCopy(1);
+        Record row = scratch.read();
+        row.setValue(u"ZAKAZKA", QStringLiteral("B"));
+        scratch.write(row);
+
+        bool saved = false;
+        try {
+            scratch.copyBack([&] {
+                proxy.cutAt(CuttingProxy::Cut(cut));
+                proxy.setReachable(serverBackAtOnce);
+            });
+            saved = true;
+        } catch (const DbError& e) {
+            if (!serverBackAtOnce)
+                QVERIFY2(e.message().contains(u"nelze zjistit"_qs), qPrintable(e.message()));
+        }
+        QCOMPARE(saved, savedAtOnce);
+        proxy.setReachable(true);
+
+        // The user saves again, with one more change.
+        row.setValue(u"POPIS2", QStringLiteral("again"));
+        QCOMPARE(int(scratch.save(row).outcome), int(Outcome::Saved));
+        // A rolled-back insert used up its id; which id the row got does not matter, only that it is one row.
+        QCOMPARE(db.scalar(QStringLiteral("select group_concat(concat(ZAKAZKA, '|', ifnull(POPIS2, '')) order by id) "
+                                          "from vorlany")),
+            newRow ? QStringLiteral("A|,B|again") : QStringLiteral("B|again"));
     }
 };
 
