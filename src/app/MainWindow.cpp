@@ -100,11 +100,11 @@ void MainWindow::start()
     // The daily check runs before the list is read; an error in it leaves the list closed. Refused
     // settings may hide a mode that forbids the check, so then it does not run.
     bool handedOver = false;
-    const bool checked = !configured || m_settings.versionCheckMode != QLatin1String("A")
-        || guarded([this, &handedOver] {
-               if (!DailyGate::ranToday(QStringLiteral("vorlany"), QDate::currentDate()))
-                   handedOver = UpdateCheck::run(*m_question, this);
-           });
+    const bool checked
+        = !configured || m_settings.versionCheckMode != QLatin1String("A") || guarded([this, &handedOver] {
+              if (!DailyGate::ranToday(QStringLiteral("vorlany"), QDate::currentDate()))
+                  handedOver = UpdateCheck::run(*m_question, this);
+          });
     if (m_settings.versionCheckMode == QLatin1String("X"))
         m_ui->Kontrolaverze1->setVisible(false);
     if (configured && checked && guarded([this] { m_orders->open(); })
@@ -144,16 +144,10 @@ void MainWindow::endProgram()
 
 std::optional<OrderEditPanel::Partner> MainWindow::pickPartner()
 {
-    // The list is read at the first take-over of an edit; later ones show the same rows.
-    Dataset& partners = m_picker->partners();
-    if (!partners.isOpen())
-        partners.open();
-    m_picker->setTag(0);
-    m_picker->pick();
-    if (m_picker->tag() <= 0)
+    const std::optional<PartnerPicker::Choice> chosen = m_picker->pick();
+    if (!chosen)
         return std::nullopt;
-    return OrderEditPanel::Partner {
-        partners.currentValue(u"ico").toString(), partners.currentValue(u"nazevpodni").toString()};
+    return OrderEditPanel::Partner {chosen->ico, chosen->name};
 }
 
 void MainWindow::correctCurrentOrder()
@@ -248,6 +242,10 @@ std::optional<QString> MainWindow::currentOrderNumber() const
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
+    if (!m_ui->Panel1->settleEdit()) {
+        event->ignore();
+        return;
+    }
     guarded([this] { saveFormState(); });
     event->accept();
 }

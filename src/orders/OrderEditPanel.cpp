@@ -2,36 +2,46 @@
 
 #include "ui_OrderEditPanel.h"
 
-#include "widgets/DateBox.h"
+#include "widgets/ErrorBox.h"
 #include "widgets/Guarded.h"
+#include "widgets/QuestionDialog.h"
 
 #include <QIntValidator>
-#include <QLabel>
 
 #include <climits>
 #include <stdexcept>
 
 namespace {
 const QString kOrderNumber = QStringLiteral("ZAKAZKA");
-const QString kCentre = QStringLiteral("STREDISKO");
 
-// A label's text without the accelerator marks, for messages.
-QString captionOf(const QLabel* label)
+QVariant centreOf(const QString& text)
 {
-    return label->text().remove(u'&');
+    bool ok = true;
+    const qlonglong number = text.trimmed().toLongLong(&ok);
+    if (text.trimmed().isEmpty())
+        return {};
+    if (!ok || number < INT_MIN || number > INT_MAX)
+        throw std::invalid_argument(
+            QStringLiteral("Středisko „%1“ není celé číslo v rozsahu pole.").arg(text).toStdString());
+    return number;
 }
 }
 
 OrderEditPanel::OrderEditPanel(QWidget* parent)
     : QWidget(parent)
     , m_ui(std::make_unique<Ui::OrderEditPanel>())
+    , m_question(new QuestionDialog(ErrorBox::title(), this))
 {
     m_ui->setupUi(this);
-    m_texts = {{m_ui->DBEdit10, kOrderNumber, {}}, {m_ui->DBEdit7, QStringLiteral("POPIS"), {}},
-        {m_ui->suiDBEdit1, QStringLiteral("POPIS2"), {}}, {m_ui->suiDBEdit2, kCentre, {}},
-        {m_ui->EditICO, QStringLiteral("ICO"), {}}, {m_ui->DBEdit8, QStringLiteral("NAZEVPODNI"), {}}};
-    m_dates = {{m_ui->DBDateEdit1, QStringLiteral("DATUMOD"), m_ui->labelOd, {}, {}},
-        {m_ui->DBDateEdit2, QStringLiteral("DATUMDO"), m_ui->labelDo, {}, {}}};
+    m_question->setObjectName(QStringLiteral("dotazUpravy"));
+    m_binder.bindText(m_ui->DBEdit10, kOrderNumber);
+    m_binder.bindText(m_ui->DBEdit7, QStringLiteral("POPIS"));
+    m_binder.bindText(m_ui->suiDBEdit1, QStringLiteral("POPIS2"));
+    m_binder.bindText(m_ui->suiDBEdit2, QStringLiteral("STREDISKO"), {}, centreOf);
+    m_binder.bindText(m_ui->EditICO, QStringLiteral("ICO"));
+    m_binder.bindText(m_ui->DBEdit8, QStringLiteral("NAZEVPODNI"));
+    m_binder.bindDate(m_ui->DBDateEdit1, QStringLiteral("DATUMOD"), m_ui->labelOd);
+    m_binder.bindDate(m_ui->DBDateEdit2, QStringLiteral("DATUMDO"), m_ui->labelDo);
     m_ui->suiDBEdit2->setValidator(new QIntValidator(INT_MIN, INT_MAX, this));
 
     connect(m_ui->Button4, &QPushButton::clicked, this, &OrderEditPanel::saveOrder);
@@ -66,11 +76,28 @@ void OrderEditPanel::setBaseFolder(const QString& folder)
     m_ui->DirectoryEdit1->setText(folder);
 }
 
+bool OrderEditPanel::settleEdit()
+{
+    if (!m_editing || !m_binder.hasChanges())
+        return true;
+    const int answer
+        = m_question->ask(QStringLiteral("Změny zakázky nejsou zapsané. Zapsat je?"), QuestionDialog::Icon::Question,
+            {{QStringLiteral("zapsat"), QuestionDialog::Yes}, {QStringLiteral("zahodit"), QuestionDialog::No},
+                {QStringLiteral("zpět k úpravě"), QuestionDialog::Ok}});
+    if (answer == QuestionDialog::Yes)
+        return saveOrder();
+    if (answer == QuestionDialog::No)
+        return true;
+    m_ui->DBEdit10->setFocus();
+    return false;
+}
+
 void OrderEditPanel::beginEdit(const std::function<void(OrderEditor&)>& begin)
 {
+    if (!settleEdit())
+        return;
     // An edit in progress is dropped; a failure leaves the panel hidden.
-    hide();
-    m_forced.clear();
+    endEdit();
     guarded([&] {
         try {
             begin(editor());
@@ -78,11 +105,17 @@ void OrderEditPanel::beginEdit(const std::function<void(OrderEditor&)>& begin)
             emit orderMissing();
             throw;
         }
-        m_row = editor().row();
-        showRow(m_row);
+        m_binder.show(editor().row());
+        m_editing = true;
         show();
         m_ui->DBEdit10->setFocus();
     });
+}
+
+void OrderEditPanel::endEdit()
+{
+    m_editing = false;
+    hide();
 }
 
 void OrderEditPanel::addOrder()
@@ -99,73 +132,90 @@ void OrderEditPanel::correctOrder(std::optional<qint64> id)
     });
 }
 
-void OrderEditPanel::showRow(const Record& row)
+bool OrderEditPanel::saveOrder()
 {
-    for (TextBinding& t : m_texts) {
-        t.shown = row.value(t.field).toString();
-        t.edit->setText(t.shown);
-    }
-    for (DateBinding& d : m_dates) {
-        const QDateTime stored = row.value(d.field).toDateTime();
-        d.shown = stored.date();
-        d.timeOfDay = stored.isValid() ? stored.time() : QTime(0, 0);
-        d.box->setDate(d.shown);
-    }
-}
-
-Record OrderEditPanel::editedRow() const
-{
-    // Only what the user changed goes back; every other column keeps its stored value exactly.
-    Record row = m_row;
-    for (const TextBinding& t : m_texts) {
-        const QString text = t.edit->text();
-        if (text == t.shown && !m_forced.contains(t.field))
-            continue;
-        if (t.field != kCentre) {
-            row.setValue(t.field, text);
-            continue;
+    bool saved = false;
+    guarded([this, &saved] {
+        Record row = m_binder.edited();
+        if (row.isEdited(row.indexOf(kOrderNumber)))
+            row.setValue(kOrderNumber, OrderEditor::storedNumber(row.value(kOrderNumber).toString()));
+        if (!keepsSharedNumber(row)) {
+            m_ui->DBEdit10->setFocus();
+            return;
         }
-        bool ok = true;
-        const qlonglong number = text.trimmed().toLongLong(&ok);
-        if (!text.trimmed().isEmpty() && (!ok || number < INT_MIN || number > INT_MAX))
-            throw std::invalid_argument(
-                QStringLiteral("Středisko „%1“ není celé číslo v rozsahu pole.").arg(text).toStdString());
-        row.setValue(t.field, text.trimmed().isEmpty() ? QVariant() : QVariant(number));
-    }
-    for (const DateBinding& d : m_dates) {
-        const std::optional<QDate> date = d.box->date();
-        if (!date) {
-            throw std::invalid_argument(QStringLiteral("V poli „%1“ není platné datum: „%2“.")
-                                            .arg(captionOf(d.label), d.box->text())
-                                            .toStdString());
+        m_binder.forceEdited(row);
+        const std::function<void()> moveDocuments = documentsMove(row);
+        for (;;) {
+            const ScratchTable::Result result = editor().save(row, baseFolder(), moveDocuments);
+            if (result.outcome == ScratchTable::Outcome::Saved) {
+                endEdit();
+                saved = true;
+                emit editEnded();
+                emit orderSaved(result.id);
+                return;
+            }
+            if (result.outcome == ScratchTable::Outcome::ChangedMeanwhile) {
+                const int answer = m_question->ask(QStringLiteral("Zakázku mezitím změnila jiná stanice.\nZměněná "
+                                                                  "pole: %1\n\nPřepsat její změny, nebo se vrátit "
+                                                                  "k úpravě s jejími hodnotami?")
+                                                       .arg(changedFields(result.stored)),
+                    QuestionDialog::Icon::Question,
+                    {{QStringLiteral("zpět k úpravě"), QuestionDialog::Ok},
+                        {QStringLiteral("přepsat"), QuestionDialog::Yes}});
+                if (answer == QuestionDialog::Yes) {
+                    editor().acceptStored(result.stored);
+                    continue;
+                }
+                // A fresh copy, so that the other workstation's values stand in every column the
+                // user did not change, shown or not.
+                editor().beginCopy(result.id);
+                m_binder.rebase(editor().row());
+                m_ui->DBEdit10->setFocus();
+                return;
+            }
+            const int answer = m_question->ask(QStringLiteral("Zakázku mezitím smazala jiná stanice.\n\nUložit ji "
+                                                              "znovu, nebo úpravu zahodit?"),
+                QuestionDialog::Icon::Question,
+                {{QStringLiteral("uložit znovu"), QuestionDialog::Ok},
+                    {QStringLiteral("zahodit úpravu"), QuestionDialog::No}});
+            if (answer == QuestionDialog::Ok) {
+                editor().storeAnew();
+                continue;
+            }
+            if (answer == QuestionDialog::No) {
+                endEdit();
+                emit editEnded();
+                emit orderMissing();
+            }
+            return;
         }
-        if (*date == d.shown && !m_forced.contains(d.field))
-            continue;
-        // The box edits the day; the time of day stored with it stays.
-        row.setValue(d.field, date->isValid() ? QVariant(QDateTime(*date, d.timeOfDay)) : QVariant());
-    }
-    return row;
-}
-
-void OrderEditPanel::saveOrder()
-{
-    guarded([this] {
-        const Record row = editedRow();
-        for (int i = 0; i < row.count(); ++i) {
-            if (row.isEdited(i) && !m_forced.contains(row.field(i).name))
-                m_forced << row.field(i).name;
-        }
-        const qint64 id = editor().save(row, baseFolder(), documentsMove(row));
-        hide();
-        emit editEnded();
-        emit orderSaved(id);
     });
+    return saved;
+}
+
+bool OrderEditPanel::keepsSharedNumber(const Record& edited)
+{
+    const Record& shown = m_binder.shownRow();
+    const qint64 id = shown.value(u"id").toLongLong();
+    const QString number = edited.value(kOrderNumber).toString();
+    // An order that kept its number is not asked about again at every correction.
+    if (id != 0 && number == shown.value(kOrderNumber).toString())
+        return true;
+    if (!editor().numberUsedElsewhere(number, id))
+        return true;
+    return m_question->ask(QStringLiteral("Číslo zakázky „%1“ už má jiná zakázka. Doklady se ukládají k číslu "
+                                          "zakázky, obě zakázky by je sdílely.")
+                               .arg(number),
+               QuestionDialog::Icon::Question,
+               {{QStringLiteral("zpět"), QuestionDialog::Ok}, {QStringLiteral("ponechat"), QuestionDialog::Yes}})
+        == QuestionDialog::Yes;
 }
 
 std::function<void()> OrderEditPanel::documentsMove(const Record& edited)
 {
-    const qint64 id = m_row.value(u"id").toLongLong();
-    const QString from = m_row.value(kOrderNumber).toString();
+    const Record& shown = m_binder.shownRow();
+    const qint64 id = shown.value(u"id").toLongLong();
+    const QString from = shown.value(kOrderNumber).toString();
     const QString to = edited.value(kOrderNumber).toString();
     // Documents hang on the order number: a renumbered order must not lose sight of them.
     if (id == 0 || from == to || !m_renumberDocuments)
@@ -173,9 +223,20 @@ std::function<void()> OrderEditPanel::documentsMove(const Record& edited)
     return m_renumberDocuments(from, to, editor().numberUsedElsewhere(from, id));
 }
 
+QString OrderEditPanel::changedFields(const Record& stored) const
+{
+    const Record& shown = m_binder.shownRow();
+    QStringList names;
+    for (int i = 0; i < stored.count(); ++i) {
+        if (stored.value(i) != shown.value(stored.field(i).name))
+            names << stored.field(i).name;
+    }
+    return names.join(QStringLiteral(", "));
+}
+
 void OrderEditPanel::cancelEdit()
 {
-    hide();
+    endEdit();
     emit editEnded();
 }
 
@@ -187,10 +248,8 @@ void OrderEditPanel::takePartner()
             return;
         m_ui->EditICO->setText(partner->ico);
         m_ui->DBEdit8->setText(partner->name);
-        for (const QString& field : {QStringLiteral("ICO"), QStringLiteral("NAZEVPODNI")}) {
-            if (!m_forced.contains(field))
-                m_forced << field;
-        }
+        m_binder.force(QStringLiteral("ICO"));
+        m_binder.force(QStringLiteral("NAZEVPODNI"));
         m_ui->EditICO->setFocus();
     });
 }

@@ -1,27 +1,25 @@
 #pragma once
 
 #include "orders/OrderEditor.h"
+#include "widgets/RecordBinder.h"
 
-#include <QDate>
-#include <QTime>
 #include <QWidget>
 
 #include <functional>
 #include <memory>
 #include <optional>
-#include <vector>
 
 namespace Ui {
 class OrderEditPanel;
 }
 class Connection;
-class DateBox;
-class QLabel;
-class QLineEdit;
+class QuestionDialog;
 
 // The edit panel under the order list: "Přidat" and "Opravit" fill it from a scratch copy of an
 // order, "Zapsat" stores the edits, "Zpět" drops them, "Nabídka" takes the customer from the
 // partner picker. It is hidden whenever no order is being edited; the base folder box sits on it.
+// Typed changes are never dropped without a question, and a save never undoes another
+// workstation's change without asking.
 class OrderEditPanel : public QWidget {
     Q_OBJECT
 
@@ -48,10 +46,16 @@ public:
     QString baseFolder() const;
     void setBaseFolder(const QString& folder);
 
+    bool isEditing() const { return m_editing; }
+    // Before the edit in progress gives way: true when it holds no changes, was saved, or the
+    // user chose to drop it; false when the user went back to it.
+    bool settleEdit();
+
     void addOrder();
     // The order that is current in the list, if any.
     void correctOrder(std::optional<qint64> id);
-    void saveOrder();
+    // True when the order was stored.
+    bool saveOrder();
     void cancelEdit();
     void takePartner();
 
@@ -59,38 +63,24 @@ signals:
     void orderSaved(qint64 id);
     // The edit ended by "Zapsat" or "Zpět".
     void editEnded();
-    // "Opravit" found the order gone; the list is out of date.
+    // The order being corrected is gone; the list is out of date.
     void orderMissing();
 
 private:
-    struct TextBinding {
-        QLineEdit* edit;
-        QString field;
-        QString shown;
-    };
-    struct DateBinding {
-        DateBox* box;
-        QString field;
-        QLabel* label;
-        QDate shown;
-        QTime timeOfDay;
-    };
-
     void beginEdit(const std::function<void(OrderEditor&)>& begin);
-    void showRow(const Record& row);
-    Record editedRow() const;
+    void endEdit();
+    // Whether the user keeps a number that another order carries.
+    bool keepsSharedNumber(const Record& edited);
     std::function<void()> documentsMove(const Record& edited);
+    // The fields another workstation changed, for the conflict question.
+    QString changedFields(const Record& stored) const;
     OrderEditor& editor();
 
     std::unique_ptr<Ui::OrderEditPanel> m_ui;
     std::unique_ptr<OrderEditor> m_editor;
-    // The scratch row as the edit began.
-    Record m_row;
+    QuestionDialog* m_question;
+    RecordBinder m_binder;
     PickPartner m_pickPartner;
     RenumberDocuments m_renumberDocuments;
-    std::vector<TextBinding> m_texts;
-    std::vector<DateBinding> m_dates;
-    // Fields written even when they show what the edit began with: taken from the picker, or
-    // sent to the scratch row by an earlier attempt to save (which may hold another value now).
-    QStringList m_forced;
+    bool m_editing = false;
 };

@@ -3,22 +3,29 @@
 #include "db/Statement.h"
 #include "orders/OrderFolder.h"
 
+namespace {
+const QString kOrderNumber = QStringLiteral("ZAKAZKA");
+}
+
 OrderEditor::OrderEditor(Connection& connection, const QString& workstation)
     : m_connection(connection)
     , m_scratch(connection, QStringLiteral("vorlany"), ScratchTable::nameFor(workstation, QStringLiteral("vor")))
+    , m_lock(connection, workstation)
 {
 }
 
 void OrderEditor::beginNew()
 {
+    m_lock.require();
     const QString empty(u""_qs);
     m_scratch.beginNew({{QStringLiteral("id"), 0}, {QStringLiteral("ICO"), empty},
-        {QStringLiteral("NAZEVPODNI"), empty}, {QStringLiteral("POPIS"), empty}, {QStringLiteral("ZAKAZKA"), empty},
+        {QStringLiteral("NAZEVPODNI"), empty}, {QStringLiteral("POPIS"), empty}, {kOrderNumber, empty},
         {QStringLiteral("DATUMOD"), {}, true}, {QStringLiteral("DATUMDO"), {}, true}});
 }
 
 void OrderEditor::beginCopy(qint64 id)
 {
+    m_lock.require();
     m_scratch.beginCopy(id);
 }
 
@@ -27,11 +34,19 @@ Record OrderEditor::row() const
     return m_scratch.read();
 }
 
-qint64 OrderEditor::save(const Record& edited, const QString& baseFolder, const std::function<void()>& alsoInTransaction)
+ScratchTable::Result OrderEditor::save(
+    const Record& edited, const QString& baseFolder, const std::function<void()>& alsoInTransaction)
 {
-    m_scratch.write(edited);
-    OrderFolder::create(baseFolder, edited.value(u"ZAKAZKA").toString());
-    return m_scratch.copyBack(alsoInTransaction);
+    Record row = edited;
+    const int number = row.indexOf(kOrderNumber);
+    if (number >= 0 && row.isEdited(number))
+        row.setValue(kOrderNumber, storedNumber(row.value(number).toString()));
+    m_scratch.write(row);
+    const ScratchTable::Result result = m_scratch.copyBack(alsoInTransaction);
+    // Only for an order that was stored, so that a refused save leaves no folder behind.
+    if (result.outcome == ScratchTable::Outcome::Saved)
+        OrderFolder::create(baseFolder, row.value(kOrderNumber).toString());
+    return result;
 }
 
 bool OrderEditor::numberUsedElsewhere(const QString& orderNumber, qint64 id)

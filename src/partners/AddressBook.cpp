@@ -3,7 +3,6 @@
 #include "ui_AddressBook.h"
 
 #include "db/Dataset.h"
-#include "grid/CellText.h"
 #include "grid/DatasetGrid.h"
 #include "grid/DatasetModel.h"
 #include "widgets/BusyCursor.h"
@@ -46,11 +45,17 @@ AddressBook::AddressBook(Connection& connection, const QString& workstation, QWi
     m_question->setObjectName(QStringLiteral("dotaz"));
     m_ui->DBGrid1->setDatasetModel(m_model.get());
     m_ui->Panel1->hide();
-    m_texts = {{m_ui->EditICO, QStringLiteral("ICO"), {}}, {m_ui->suiDBEdit1, QStringLiteral("KOD_PLATCE"), {}},
-        {m_ui->DBEdit8, QStringLiteral("NAZEVPODNI"), {}}, {m_ui->DBEdit10, QStringLiteral("SIDLO"), {}},
-        {m_ui->DBEdit7, QStringLiteral("ULICECISLO"), {}}, {m_ui->DBEdit1, QStringLiteral("PSC"), {}},
-        {m_ui->DBEdit2, QStringLiteral("POSTA"), {}}, {m_ui->suiDBEdit2, QStringLiteral("EMAILOBJ"), {}},
-        {m_ui->suiDBEdit3, kDiscount, {}}};
+    m_binder.bindText(m_ui->EditICO, QStringLiteral("ICO"));
+    m_binder.bindText(m_ui->suiDBEdit1, QStringLiteral("KOD_PLATCE"));
+    m_binder.bindText(m_ui->DBEdit8, QStringLiteral("NAZEVPODNI"));
+    m_binder.bindText(m_ui->DBEdit10, QStringLiteral("SIDLO"));
+    m_binder.bindText(m_ui->DBEdit7, QStringLiteral("ULICECISLO"));
+    m_binder.bindText(m_ui->DBEdit1, QStringLiteral("PSC"));
+    m_binder.bindText(m_ui->DBEdit2, QStringLiteral("POSTA"));
+    m_binder.bindText(m_ui->suiDBEdit2, QStringLiteral("EMAILOBJ"));
+    // The server sends decimals with a point; the user reads and types them in the regional format.
+    m_binder.bindText(m_ui->suiDBEdit3, kDiscount,
+        [](const QVariant& value) { return value.toString().replace(u'.', QLocale().decimalPoint()); });
 
     connect(m_ui->Button1, &QPushButton::clicked, this, &AddressBook::accept);
     connect(m_ui->Button2, &QPushButton::clicked, this, &AddressBook::addPartner);
@@ -77,18 +82,37 @@ void AddressBook::showEvent(QShowEvent* event)
 
 void AddressBook::done(int result)
 {
+    if (!settleEdit())
+        return;
     // Every closing: an edit in progress is dropped, and the scratch table with it.
-    m_ui->Panel1->hide();
+    endEdit();
     guarded([this] { m_editor.drop(); });
     m_partners->close();
     QDialog::done(result);
 }
 
+bool AddressBook::settleEdit()
+{
+    if (!m_editing || !m_binder.hasChanges())
+        return true;
+    const int answer
+        = m_question->ask(QStringLiteral("Změny adresy nejsou zapsané. Zapsat je?"), QuestionDialog::Icon::Question,
+            {{QStringLiteral("zapsat"), QuestionDialog::Yes}, {QStringLiteral("zahodit"), QuestionDialog::No},
+                {QStringLiteral("zpět k úpravě"), QuestionDialog::Ok}});
+    if (answer == QuestionDialog::Yes)
+        return savePartner();
+    if (answer == QuestionDialog::No)
+        return true;
+    m_ui->EditICO->setFocus();
+    return false;
+}
+
 void AddressBook::beginEdit(const std::function<void(PartnerEditor&)>& begin)
 {
+    if (!settleEdit())
+        return;
     // An edit in progress is dropped; a failure leaves the panel hidden.
-    m_ui->Panel1->hide();
-    m_forced.clear();
+    endEdit();
     guarded([&] {
         try {
             begin(m_editor);
@@ -96,11 +120,17 @@ void AddressBook::beginEdit(const std::function<void(PartnerEditor&)>& begin)
             m_partners->refresh();
             throw;
         }
-        m_row = m_editor.row();
-        showRow(m_row);
+        m_binder.show(m_editor.row());
+        m_editing = true;
         m_ui->Panel1->show();
         m_ui->EditICO->setFocus();
     });
+}
+
+void AddressBook::endEdit()
+{
+    m_editing = false;
+    m_ui->Panel1->hide();
 }
 
 void AddressBook::addPartner()
@@ -118,61 +148,74 @@ void AddressBook::correctPartner()
     });
 }
 
-void AddressBook::showRow(const Record& row)
+bool AddressBook::savePartner()
 {
-    for (TextBinding& t : m_texts) {
-        t.shown = row.value(t.field).toString();
-        // The server sends decimals with a point; the user reads and types them in the regional format.
-        if (t.field == kDiscount)
-            t.shown.replace(u'.', QLocale().decimalPoint());
-        t.edit->setText(t.shown);
-    }
-}
-
-Record AddressBook::editedRow() const
-{
-    // Only what the user changed goes back; every other column keeps its stored value exactly.
-    Record row = m_row;
-    for (const TextBinding& t : m_texts) {
-        const QString text = t.edit->text();
-        if (text != t.shown || m_forced.contains(t.field))
-            row.setValue(t.field, text);
-    }
-    return row;
-}
-
-void AddressBook::savePartner()
-{
-    guarded([this] {
-        const Record row = editedRow();
-        for (int i = 0; i < row.count(); ++i) {
-            if (row.isEdited(i) && !m_forced.contains(row.field(i).name))
-                m_forced << row.field(i).name;
+    bool saved = false;
+    guarded([this, &saved] {
+        const Record row = m_binder.edited();
+        m_binder.forceEdited(row);
+        for (;;) {
+            const ScratchTable::Result result = m_editor.save(row);
+            if (result.outcome == ScratchTable::Outcome::Saved) {
+                endEdit();
+                saved = true;
+                showSaved(result.id);
+                return;
+            }
+            if (result.outcome == ScratchTable::Outcome::ChangedMeanwhile) {
+                const int answer = m_question->ask(QStringLiteral("Adresu mezitím změnila jiná stanice.\n\nPřepsat "
+                                                                  "její změny, nebo se vrátit k úpravě s jejími "
+                                                                  "hodnotami?"),
+                    QuestionDialog::Icon::Question,
+                    {{QStringLiteral("zpět k úpravě"), QuestionDialog::Ok},
+                        {QStringLiteral("přepsat"), QuestionDialog::Yes}});
+                if (answer == QuestionDialog::Yes) {
+                    m_editor.acceptStored(result.stored);
+                    continue;
+                }
+                // A fresh copy, so that the other workstation's values stand in every column the
+                // user did not change, shown or not.
+                m_editor.beginCopy(result.id);
+                m_binder.rebase(m_editor.row());
+                m_ui->EditICO->setFocus();
+                return;
+            }
+            const int answer = m_question->ask(QStringLiteral("Adresu mezitím smazala jiná stanice.\n\nUložit ji "
+                                                              "znovu, nebo úpravu zahodit?"),
+                QuestionDialog::Icon::Question,
+                {{QStringLiteral("uložit znovu"), QuestionDialog::Ok},
+                    {QStringLiteral("zahodit úpravu"), QuestionDialog::No}});
+            if (answer == QuestionDialog::Ok) {
+                m_editor.storeAnew();
+                continue;
+            }
+            if (answer == QuestionDialog::No) {
+                endEdit();
+                m_partners->refresh();
+            }
+            return;
         }
-        const qint64 id = m_editor.save(row);
-        m_ui->Panel1->hide();
-        m_partners->refresh();
-        const int saved
-            = CellText::locate(*m_partners, m_partners->fieldIndex(u"id"), QString::number(id), Qt::CaseSensitive);
-        if (saved >= 0)
-            m_partners->setCurrentRow(saved);
     });
+    return saved;
+}
+
+void AddressBook::showSaved(qint64 id)
+{
+    m_partners->refresh();
+    m_partners->makeCurrent(id);
 }
 
 void AddressBook::cancelEdit()
 {
-    m_ui->Panel1->hide();
+    endEdit();
 }
 
 void AddressBook::deletePartner()
 {
     guarded([this] {
-        m_question->setText(QStringLiteral("Opravdu zrušit adresu?"));
-        m_question->setButtonCount(2);
-        m_question->setButton(0, QStringLiteral("Zrušit"), QuestionDialog::Ok);
-        m_question->setButton(1, QStringLiteral("Ne"), QuestionDialog::Cancel);
-        m_question->setIcon(QuestionDialog::Icon::Question);
-        if (m_question->ask() != QuestionDialog::Ok)
+        if (m_question->ask(QStringLiteral("Opravdu zrušit adresu?"), QuestionDialog::Icon::Question,
+                {{QStringLiteral("Zrušit"), QuestionDialog::Ok}, {QStringLiteral("Ne"), QuestionDialog::Cancel}})
+            != QuestionDialog::Ok)
             return;
         const int row = m_partners->currentRow();
         if (row < 0)

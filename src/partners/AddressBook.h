@@ -3,12 +3,12 @@
 #include "db/Record.h"
 #include "partners/PartnerEditor.h"
 #include "partners/PartnerStore.h"
+#include "widgets/RecordBinder.h"
 
 #include <QDialog>
 
 #include <functional>
 #include <memory>
-#include <vector>
 
 namespace Ui {
 class AddressBook;
@@ -16,12 +16,13 @@ class AddressBook;
 class Connection;
 class Dataset;
 class DatasetModel;
-class QLineEdit;
 class QuestionDialog;
 
 // The partner address book, opened for one modal use: lists the partners, adds and corrects one
 // through this workstation's scratch copy on the edit panel, and deletes the current one after a
 // question, straight from the list. Whenever it closes it drops the scratch table and its list.
+// Typed changes are never dropped without a question, and a save never undoes another
+// workstation's change without asking.
 class AddressBook : public QDialog {
     Q_OBJECT
 
@@ -33,7 +34,8 @@ public:
 
     void addPartner();
     void correctPartner();
-    void savePartner();
+    // True when the partner was stored.
+    bool savePartner();
     void cancelEdit();
     void deletePartner();
 
@@ -43,15 +45,11 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    struct TextBinding {
-        QLineEdit* edit;
-        QString field;
-        QString shown;
-    };
-
     void beginEdit(const std::function<void(PartnerEditor&)>& begin);
-    void showRow(const Record& row);
-    Record editedRow() const;
+    void endEdit();
+    // See OrderEditPanel::settleEdit.
+    bool settleEdit();
+    void showSaved(qint64 id);
 
     std::unique_ptr<Ui::AddressBook> m_ui;
     std::unique_ptr<Dataset> m_partners;
@@ -59,10 +57,6 @@ private:
     PartnerStore m_store;
     PartnerEditor m_editor;
     QuestionDialog* m_question;
-    // The scratch row as the edit began.
-    Record m_row;
-    std::vector<TextBinding> m_texts;
-    // Fields sent to the scratch row by an earlier attempt to save, written again even when they
-    // show what the edit began with.
-    QStringList m_forced;
+    RecordBinder m_binder;
+    bool m_editing = false;
 };

@@ -41,11 +41,13 @@ void checkDiscount(const QString& text)
 PartnerEditor::PartnerEditor(Connection& connection, const QString& workstation)
     : m_connection(connection)
     , m_scratch(connection, QStringLiteral("adresar"), ScratchTable::nameFor(workstation, QStringLiteral("adr")))
+    , m_lock(connection, workstation)
 {
 }
 
 void PartnerEditor::beginNew()
 {
+    m_lock.require();
     const QString empty(u""_qs);
     m_scratch.beginNew({{QStringLiteral("id"), 0}, {QStringLiteral("ICO"), empty},
         {QStringLiteral("NAZEVPODNI"), empty}, {QStringLiteral("SIDLO"), empty}, {QStringLiteral("ULICECISLO"), empty},
@@ -54,6 +56,7 @@ void PartnerEditor::beginNew()
 
 void PartnerEditor::beginCopy(qint64 id)
 {
+    m_lock.require();
     m_scratch.beginCopy(id);
 }
 
@@ -62,7 +65,7 @@ Record PartnerEditor::row() const
     return m_scratch.read();
 }
 
-qint64 PartnerEditor::save(const Record& edited)
+ScratchTable::Result PartnerEditor::save(const Record& edited)
 {
     const int discount = edited.indexOf(kDiscount);
     if (discount >= 0 && edited.isEdited(discount) && edited.value(discount).typeId() == QMetaType::QString)

@@ -64,9 +64,16 @@ PartnerPicker::PartnerPicker(Connection& connection, QWidget* parent)
 
 PartnerPicker::~PartnerPicker() = default;
 
-void PartnerPicker::pick()
+std::optional<PartnerPicker::Choice> PartnerPicker::pick()
 {
+    // Later takings-over within one edit show the same rows.
+    if (!m_partners->isOpen())
+        m_partners->open();
+    m_tag = 0;
     exec();
+    if (m_tag <= 0)
+        return std::nullopt;
+    return Choice {m_partners->currentValue(u"ico").toString(), m_partners->currentValue(u"nazevpodni").toString()};
 }
 
 void PartnerPicker::showEvent(QShowEvent* event)

@@ -3,6 +3,7 @@
 #include <QDialog>
 
 #include <memory>
+#include <optional>
 
 namespace Ui {
 class PartnerPicker;
@@ -13,9 +14,9 @@ class DatasetModel;
 class QShortcut;
 
 // The partner picker: lists the partners so that the order being edited can take one over. It
-// never writes and never opens or closes its list: the caller opens the list, clears the tag,
-// calls pick(), then reads the tag and the list's current row, and closes the list when its own
-// edit ends. It lives for the whole run, so a sort chosen in it stays for later showings.
+// never writes and never closes its list: the caller closes the list when its own edit ends, so
+// that the next edit reads it anew. It lives for the whole run, so a sort chosen in it stays for
+// later showings.
 class PartnerPicker : public QDialog {
     Q_OBJECT
 
@@ -28,8 +29,13 @@ public:
     int tag() const { return m_tag; }
     void setTag(int tag) { m_tag = tag; }
 
-    // Shows the picker modally; returns when it has closed.
-    void pick();
+    struct Choice {
+        QString ico;
+        QString name;
+    };
+    // Opens the list unless it is open, clears the tag and shows the picker modally; the partner
+    // taken over, nullopt when the user went back.
+    std::optional<Choice> pick();
 
 protected:
     void showEvent(QShowEvent* event) override;

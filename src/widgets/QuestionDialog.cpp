@@ -90,6 +90,16 @@ int QuestionDialog::ask()
     return exec();
 }
 
+int QuestionDialog::ask(const QString& text, Icon icon, const QList<Choice>& choices)
+{
+    setText(text);
+    setIcon(icon);
+    setButtonCount(int(choices.size()));
+    for (int i = 0; i < int(choices.size()) && i < int(m_buttons.size()); ++i)
+        setButton(i, choices[i].caption, choices[i].result);
+    return ask();
+}
+
 void QuestionDialog::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {

@@ -29,6 +29,13 @@ public:
     // Shows the box and returns the pressed button's result.
     int ask();
 
+    struct Choice {
+        QString caption;
+        int result;
+    };
+    // Sets the text, the icon and the buttons (one to three, in order), then asks.
+    int ask(const QString& text, Icon icon, const QList<Choice>& choices);
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void reject() override;

@@ -22,6 +22,7 @@
 #include "partners/AddressBook.h"
 #include "partners/PartnerPicker.h"
 #include "widgets/ErrorBox.h"
+#include "widgets/QuestionDialog.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -385,6 +386,33 @@ private slots:
         window.start();
         QCOMPARE(window.findChild<QWidget*>(QStringLiteral("DirectoryEdit1"))->findChild<QLineEdit*>()->text(),
             u"/srv/zakázky"_qs);
+    }
+
+    // "OK" and closing the window never drop a typed order without a question.
+    void closingDuringAnEditWithChangesAsksFirst()
+    {
+        TestDb db = TestDb::programDatabase();
+        REQUIRE_TEST_DB(db);
+        configureTestServer();
+        const QString number = uniqueWorkstation();
+        const auto removeOrder
+            = qScopeGuard([&] { db.exec(QStringLiteral("delete from vorlany where ZAKAZKA = '%1'").arg(number)); });
+        MessageHook hook;
+        Connection connection;
+        MainWindow window(connection);
+        window.show();
+        QTest::mouseClick(window.findChild<QAbstractButton*>(QStringLiteral("Button2")), Qt::LeftButton);
+        window.findChild<QLineEdit*>(QStringLiteral("DBEdit10"))->setText(number);
+
+        hook.queueAnswer(QuestionDialog::Ok);
+        QTest::mouseClick(window.findChild<QAbstractButton*>(QStringLiteral("okButton")), Qt::LeftButton);
+        QVERIFY(window.isVisible());
+        QCOMPARE(window.findChild<QLineEdit*>(QStringLiteral("DBEdit10"))->text(), number);
+
+        hook.queueAnswer(QuestionDialog::Yes);
+        QVERIFY(window.close());
+        QCOMPARE(hook.texts(), QStringList(2, u"Změny zakázky nejsou zapsané. Zapsat je?"_qs));
+        QCOMPARE(db.scalar(QStringLiteral("select count(*) from vorlany where ZAKAZKA = '%1'").arg(number)), u"1");
     }
 
     void folderButtonsActOnTheListsCurrentOrder()

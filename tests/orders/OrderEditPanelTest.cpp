@@ -1,8 +1,10 @@
 #include "TestDb.h"
 
 #include "common/MessageHook.h"
+#include "db/WorkstationLock.h"
 #include "orders/OrderEditPanel.h"
 #include "widgets/DateBox.h"
+#include "widgets/QuestionDialog.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -143,6 +145,11 @@ private slots:
                                             << "zítra";
         QTest::addRow("centre beyond its column") << "suiDBEdit2"
                                                   << "99999999999";
+        QTest::addRow("year below 1") << "DBDateEdit1"
+                                      << "01.01.-0001";
+        QTest::addRow("year above 9999") << "DBDateEdit2"
+                                         << "01.01.10000";
+        QTest::addRow("an order number the database cannot hold") << "DBEdit10" << u"Заказ 7"_qs;
     }
     void badInputIsRefusedBeforeAnythingIsWritten()
     {
@@ -162,6 +169,136 @@ private slots:
         QCOMPARE(hook.shown().size(), 1);
         QCOMPARE(db.scalar(QStringLiteral("select ZAKAZKA from vorlany where id = 7")), QStringLiteral("A1"));
         QCOMPARE(box->text(), typed);
+        QVERIFY(p.widget.isEditing());
+        // Not even the folder of the number is made.
+        QCOMPARE(QDir(p.base.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+    }
+
+    // Two programs with one workstation number would edit in one scratch table.
+    void noEditBeginsWhileAnotherProgramHoldsTheWorkstationNumber()
+    {
+        TestDb db;
+        REQUIRE_TEST_DB(db);
+        addOrder7(db);
+        Connection other(db.settings());
+        QCOMPARE(WorkstationLock(other, QStringLiteral("00")).take(), WorkstationLock::Result::Held);
+        Panel p(db);
+        MessageHook hook;
+        p.widget.correctOrder(7);
+        p.widget.addOrder();
+        QCOMPARE(hook.texts().size(), 2);
+        QVERIFY2(hook.texts().at(0).contains(u"CisloPC=00"_qs) && hook.texts().at(0).contains(u"velnor.ini"_qs),
+            qPrintable(hook.texts().at(0)));
+        QVERIFY(!p.widget.isEditing());
+        QCOMPARE(db.scalar(QStringLiteral("select count(*) from information_schema.tables where table_schema = "
+                                          "database() and table_name = 'tmp00vor'")),
+            u"0");
+
+        other.close();
+        p.widget.correctOrder(7);
+        QVERIFY(p.widget.isEditing());
+    }
+
+    // Blanks around a number would make numbers the server compares as equal look different.
+    void theOrderNumberIsStoredWithoutOuterBlanks()
+    {
+        TestDb db;
+        REQUIRE_TEST_DB(db);
+        Panel p(db);
+        p.widget.addOrder();
+        p.type("DBEdit10", QStringLiteral("  B 7\t "));
+        QVERIFY(p.widget.saveOrder());
+        QCOMPARE(db.scalar(QStringLiteral("select concat('[', ZAKAZKA, ']') from vorlany")), QStringLiteral("[B 7]"));
+        QVERIFY(QFileInfo(p.base.filePath(QStringLiteral("B 7"))).isDir());
+    }
+
+    // Documents hang on the number: a second order with it is made only when the user insists.
+    void aNumberAnotherOrderCarriesIsKeptOnlyWhenAsked_data()
+    {
+        QTest::addColumn<bool>("newOrder");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<int>("ordersA1");
+        QTest::addRow("new order, back to the edit") << true << int(QuestionDialog::Ok) << 1;
+        QTest::addRow("new order, keep") << true << int(QuestionDialog::Yes) << 2;
+        QTest::addRow("renumbered order, back to the edit") << false << int(QuestionDialog::Ok) << 1;
+        QTest::addRow("renumbered order, keep") << false << int(QuestionDialog::Yes) << 2;
+    }
+    void aNumberAnotherOrderCarriesIsKeptOnlyWhenAsked()
+    {
+        QFETCH(bool, newOrder);
+        QFETCH(int, answer);
+        QFETCH(int, ordersA1);
+        TestDb db;
+        REQUIRE_TEST_DB(db);
+        addOrder7(db);
+        db.exec(QStringLiteral("insert into vorlany (id, ZAKAZKA) values (8, 'B1')"));
+        Panel p(db);
+        if (newOrder)
+            p.widget.addOrder();
+        else
+            p.widget.correctOrder(8);
+        p.type("DBEdit10", QStringLiteral("A1 "));
+        MessageHook hook;
+        hook.queueAnswer(answer);
+        QCOMPARE(p.widget.saveOrder(), answer == QuestionDialog::Yes);
+        QCOMPARE(hook.texts().size(), 1);
+        QVERIFY(hook.texts().at(0).startsWith(u"Číslo zakázky „A1“ už má jiná zakázka."_qs));
+        QCOMPARE(
+            db.scalar(QStringLiteral("select count(*) from vorlany where ZAKAZKA = 'A1'")), QString::number(ordersA1));
+        QCOMPARE(p.widget.isEditing(), answer != QuestionDialog::Yes);
+
+        // A correction that keeps the number is not asked about again.
+        if (answer == QuestionDialog::Yes) {
+            p.widget.correctOrder(7);
+            p.type("DBEdit7", QStringLiteral("jiný popis"));
+            QVERIFY(p.widget.saveOrder());
+            QCOMPARE(hook.texts().size(), 1);
+        }
+    }
+
+    // "Přidat" or "Opravit" during an edit with typed changes asks first.
+    void typedChangesAreDroppedOnlyWhenTheUserSaysSo_data()
+    {
+        QTest::addColumn<bool>("add");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QString>("storedPopis");
+        QTest::addColumn<QString>("editedPopis");
+        for (const bool add : {true, false}) {
+            const char* how = add ? "Přidat" : "Opravit";
+            QTest::addRow("%s, save", how) << add << int(QuestionDialog::Yes) << "typed" << (add ? "" : "typed");
+            QTest::addRow("%s, drop", how) << add << int(QuestionDialog::No) << "popis" << (add ? "" : "popis");
+            QTest::addRow("%s, back", how) << add << int(QuestionDialog::Ok) << "popis"
+                                           << "typed";
+        }
+    }
+    void typedChangesAreDroppedOnlyWhenTheUserSaysSo()
+    {
+        QFETCH(bool, add);
+        QFETCH(int, answer);
+        QFETCH(QString, storedPopis);
+        QFETCH(QString, editedPopis);
+        TestDb db;
+        REQUIRE_TEST_DB(db);
+        addOrder7(db);
+        Panel p(db);
+        p.widget.correctOrder(7);
+        p.type("DBEdit7", QStringLiteral("typed"));
+        MessageHook hook;
+        hook.queueAnswer(answer);
+        if (add)
+            p.widget.addOrder();
+        else
+            p.widget.correctOrder(7);
+        QCOMPARE(hook.texts(), QStringList(u"Změny zakázky nejsou zapsané. Zapsat je?"_qs));
+        QCOMPARE(db.scalar(QStringLiteral("select POPIS from vorlany where id = 7")), storedPopis);
+        QVERIFY(p.widget.isEditing());
+        QCOMPARE(p.edit("DBEdit7")->text(), editedPopis);
+
+        // Without changes the next edit begins without a question.
+        p.widget.cancelEdit();
+        p.widget.correctOrder(7);
+        p.widget.addOrder();
+        QCOMPARE(hook.shown().size(), 1);
     }
 
     void aFailedSaveKeepsTheOrderAndTheEdit()
@@ -192,24 +329,84 @@ private slots:
         QCOMPARE(db.scalar(QStringLiteral("select count(*) from vorlany")), QStringLiteral("1"));
     }
 
-    void twoWorkstationsCorrectingOneOrderNeitherLoseNorDoubleIt()
+    // A opens, B opens, A saves POPIS, B saves POPIS2: B is asked, and A's change is undone only
+    // when B says so; going back shows A's value beside B's typing.
+    void twoWorkstationsCorrectingOneOrderAreAskedBeforeAnUndo_data()
     {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("shownPopis");
+        QTest::addRow("back to the edit, then save") << int(QuestionDialog::Ok) << "7|first|second"
+                                                     << "first";
+        QTest::addRow("overwrite") << int(QuestionDialog::Yes) << "7|popis|second"
+                                   << "";
+    }
+    void twoWorkstationsCorrectingOneOrderAreAskedBeforeAnUndo()
+    {
+        QFETCH(int, answer);
+        QFETCH(QString, stored);
+        QFETCH(QString, shownPopis);
         TestDb db;
         REQUIRE_TEST_DB(db);
         addOrder7(db);
         Connection other(db.settings());
-        OrderEditor first(db.connection(), QStringLiteral("01"));
-        OrderEditor second(other, QStringLiteral("02"));
+        OrderEditor first(other, QStringLiteral("01"));
+        Panel second(db);
+        second.widget.show();
         first.beginCopy(7);
-        second.beginCopy(7);
+        second.widget.correctOrder(7);
         Record a = first.row();
         a.setValue(u"POPIS", QStringLiteral("first"));
-        Record b = second.row();
-        b.setValue(u"POPIS2", QStringLiteral("second"));
-        QCOMPARE(first.save(a, QString()), 7);
-        QCOMPARE(second.save(b, QString()), 7);
-        QCOMPARE(db.scalar(QStringLiteral("select group_concat(concat_ws('|', id, POPIS, POPIS2)) from vorlany")),
-            QStringLiteral("7|popis|second"));
+        QCOMPARE(int(first.save(a, QString()).outcome), int(ScratchTable::Outcome::Saved));
+
+        second.type("suiDBEdit1", QStringLiteral("second"));
+        MessageHook hook;
+        hook.queueAnswer(answer);
+        QSignalSpy saved(&second.widget, &OrderEditPanel::orderSaved);
+        second.widget.saveOrder();
+        QCOMPARE(hook.shown().size(), 1);
+        QVERIFY(hook.texts().at(0).startsWith(u"Zakázku mezitím změnila jiná stanice."_qs));
+        QVERIFY(hook.texts().at(0).contains(u"POPIS"_qs));
+        if (answer == QuestionDialog::Ok) {
+            QCOMPARE(saved.count(), 0);
+            QCOMPARE(second.edit("DBEdit7")->text(), shownPopis);
+            QCOMPARE(second.edit("suiDBEdit1")->text(), QStringLiteral("second"));
+            second.widget.saveOrder();
+        }
+        QCOMPARE(saved.count(), 1);
+        QCOMPARE(
+            db.scalar(QStringLiteral("select group_concat(concat_ws('|', id, POPIS, POPIS2)) from vorlany")), stored);
+    }
+
+    void anOrderDeletedDuringTheEditIsStoredAnewOnlyWhenAsked_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QString>("stored");
+        QTest::addRow("store anew") << int(QuestionDialog::Ok) << "A1|nový";
+        QTest::addRow("drop the edit") << int(QuestionDialog::No) << "";
+    }
+    void anOrderDeletedDuringTheEditIsStoredAnewOnlyWhenAsked()
+    {
+        QFETCH(int, answer);
+        QFETCH(QString, stored);
+        TestDb db;
+        REQUIRE_TEST_DB(db);
+        addOrder7(db);
+        Panel p(db);
+        p.widget.show();
+        p.widget.correctOrder(7);
+        p.type("DBEdit7", QStringLiteral("nový"));
+        db.exec(QStringLiteral("delete from vorlany where id = 7"));
+        MessageHook hook;
+        hook.queueAnswer(answer);
+        QSignalSpy missing(&p.widget, &OrderEditPanel::orderMissing);
+        p.widget.saveOrder();
+        QCOMPARE(hook.texts().size(), 1);
+        QVERIFY(hook.texts().at(0).startsWith(u"Zakázku mezitím smazala jiná stanice."_qs));
+        QVERIFY(!p.widget.isEditing());
+        QCOMPARE(missing.count(), answer == QuestionDialog::No ? 1 : 0);
+        QCOMPARE(db.scalar(QStringLiteral("select ifnull(group_concat(concat(ZAKAZKA, '|', POPIS)), '') from vorlany")),
+            stored);
     }
 
     void goingBackChangesNothing()

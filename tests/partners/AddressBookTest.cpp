@@ -7,6 +7,7 @@
 #include "grid/ColumnSearchDialog.h"
 #include "grid/DatasetGrid.h"
 #include "partners/AddressBook.h"
+#include "widgets/QuestionDialog.h"
 
 #include <QHeaderView>
 #include <QLineEdit>
@@ -302,15 +303,8 @@ private slots:
         QCOMPARE(DatasetValues::column(b.window.partners(), u"SIDLO"), QStringList({"Brno", "Praha", "Zlín"}));
     }
 
-    void closingDropsTheEditAndTheScratchTable_data()
-    {
-        QTest::addColumn<bool>("editing");
-        QTest::addRow("during an edit") << true;
-        QTest::addRow("with nothing edited") << false;
-    }
     void closingDropsTheEditAndTheScratchTable()
     {
-        QFETCH(bool, editing);
         TestDb db;
         REQUIRE_TEST_DB(db);
         addPartners(db);
@@ -318,15 +312,56 @@ private slots:
         db.exec(QStringLiteral("create table tmp00adr select * from adresar limit 0"));
         const QString before = allPartners(db);
         Book b(db);
-        if (editing) {
-            b.click("Button3");
-            b.type("DBEdit8", QStringLiteral("Nové"));
-        }
+        MessageHook hook;
+        b.click("Button3");
         b.window.close();
+        QCOMPARE(hook.shown().size(), 0);
         QVERIFY(!b.window.isVisible());
         QVERIFY(!b.window.partners().isOpen());
         QVERIFY(!scratchExists(db));
         QCOMPARE(allPartners(db), before);
+    }
+
+    // Typed changes are never dropped without a question: not by closing, Esc, "Přidat" or "Opravit".
+    void typedChangesAreDroppedOnlyWhenTheUserSaysSo_data()
+    {
+        QTest::addColumn<QString>("leave");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("stillEditing");
+        QTest::addColumn<QString>("stored");
+        for (const QString leave : {"close", "Esc", "Button2", "Button3"}) {
+            QTest::addRow("%s, save", qPrintable(leave)) << leave << int(QuestionDialog::Yes) << false << "Nové";
+            QTest::addRow("%s, drop", qPrintable(leave)) << leave << int(QuestionDialog::No) << false << "";
+            QTest::addRow("%s, back", qPrintable(leave)) << leave << int(QuestionDialog::Ok) << true << "";
+        }
+    }
+    void typedChangesAreDroppedOnlyWhenTheUserSaysSo()
+    {
+        QFETCH(QString, leave);
+        QFETCH(int, answer);
+        QFETCH(bool, stillEditing);
+        QFETCH(QString, stored);
+        TestDb db;
+        REQUIRE_TEST_DB(db);
+        addPartners(db, 1);
+        const QString name = db.scalar(QStringLiteral("select NAZEVPODNI from adresar"));
+        Book b(db);
+        b.click("Button3");
+        b.type("DBEdit8", QStringLiteral("Nové"));
+        MessageHook hook;
+        hook.queueAnswer(answer);
+        if (leave == QLatin1String("close"))
+            b.window.close();
+        else if (leave == QLatin1String("Esc"))
+            QTest::keyClick(&b.window, Qt::Key_Escape);
+        else
+            b.click(qPrintable(leave));
+        QCOMPARE(hook.texts(), QStringList(u"Změny adresy nejsou zapsané. Zapsat je?"_qs));
+        QCOMPARE(db.scalar(QStringLiteral("select NAZEVPODNI from adresar")), stored.isEmpty() ? name : stored);
+        if (stillEditing) {
+            QVERIFY(b.window.isVisible());
+            QCOMPARE(b.edit("DBEdit8")->text(), QStringLiteral("Nové"));
+        }
     }
 };
 
