@@ -100,11 +100,11 @@ void MainWindow::start()
     // The daily check runs before the list is read; an error in it leaves the list closed. Refused
     // settings may hide a mode that forbids the check, so then it does not run.
     bool handedOver = false;
-    const bool checked = !configured || m_settings.versionCheckMode != QLatin1String("A")
-        || guarded([this, &handedOver] {
-               if (!DailyGate::ranToday(QStringLiteral("vorlany"), QDate::currentDate()))
-                   handedOver = UpdateCheck::run(*m_question, this, UpdateCheck::Trigger::StartUp);
-           });
+    const bool checked
+        = !configured || m_settings.versionCheckMode != QLatin1String("A") || guarded([this, &handedOver] {
+              if (!DailyGate::ranToday(QStringLiteral("vorlany"), QDate::currentDate()))
+                  handedOver = UpdateCheck::run(*m_question, this, UpdateCheck::Trigger::StartUp);
+          });
     if (m_settings.versionCheckMode == QLatin1String("X"))
         m_ui->Kontrolaverze1->setVisible(false);
     if (configured && checked && guarded([this] { m_orders->open(); })
