@@ -8,6 +8,7 @@
 
 #include "update/BusyWindow.h"
 #include "update/Download.h"
+#include "update/VersionCheck.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -93,7 +94,7 @@ int main(int argc, char** argv)
         double took = 0;
         downloadGap.push_back(longestGap([&] {
             took = seconds([&] {
-                if (!Download::fetch(url, destination))
+                if (Download::fetch(url, destination, VersionCheck::Limits().installer) != Download::Status::Stored)
                     qFatal("download failed");
             });
         }));

@@ -103,7 +103,7 @@ void MainWindow::start()
     const bool checked
         = !configured || m_settings.versionCheckMode != QLatin1String("A") || guarded([this, &handedOver] {
               if (!DailyGate::ranToday(QStringLiteral("vorlany"), QDate::currentDate()))
-                  handedOver = UpdateCheck::run(*m_question, this);
+                  handedOver = UpdateCheck::run(*m_question, this, UpdateCheck::Trigger::StartUp);
           });
     if (m_settings.versionCheckMode == QLatin1String("X"))
         m_ui->Kontrolaverze1->setVisible(false);
@@ -128,7 +128,7 @@ void MainWindow::start()
 void MainWindow::checkVersion()
 {
     guarded([this] {
-        if (UpdateCheck::run(*m_question, this))
+        if (UpdateCheck::run(*m_question, this, UpdateCheck::Trigger::Menu))
             endProgram();
     });
 }

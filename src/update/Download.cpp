@@ -1,11 +1,14 @@
 #include "update/Download.h"
 
+#include "update/Cancellation.h"
+
 #include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkProxyFactory>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSaveFile>
+#include <QTimer>
 
 #include <thread>
 
@@ -50,6 +53,12 @@ bool isRedirect(int status)
     return status >= 300 && status < 400;
 }
 
+// The stall limit ends a transfer as an abort of its own.
+bool isTimeout(QNetworkReply::NetworkError error)
+{
+    return error == QNetworkReply::TimeoutError || error == QNetworkReply::OperationCanceledError;
+}
+
 // Putting an installer's megabytes on the disk can take longer than a step of the busy bar, so
 // it runs beside the event loop.
 bool commitBesideTheEventLoop(QSaveFile& file)
@@ -66,59 +75,86 @@ bool commitBesideTheEventLoop(QSaveFile& file)
 }
 }
 
-bool Download::fetch(const QUrl& url, const QString& destination, std::chrono::milliseconds stallLimit)
+Download::Status Download::fetch(
+    const QUrl& url, const QString& destination, const Limits& limits, const Cancellation* cancel)
 {
+    if (cancel && cancel->isCancelled())
+        return Status::Cancelled;
     QSaveFile file(destination);
     if (!file.open(QIODevice::WriteOnly))
-        return false;
+        return Status::NotWritable;
 
     QNetworkAccessManager manager;
     manager.setProxyFactory(new SystemProxyFactory);
-    QNetworkReply* reply = manager.get(requestFor(url, stallLimit));
+    QNetworkReply* reply = manager.get(requestFor(url, limits.stall));
     reply->setReadBufferSize(kReadBufferSize);
-    bool written = true;
-    QObject::connect(reply, &QNetworkReply::redirected, reply, [reply](const QUrl& target) {
+    // Why the transfer was broken off by us; Stored while it was not.
+    Status brokenOff = Status::Stored;
+    auto breakOff = [&brokenOff, reply](Status why) {
+        if (brokenOff == Status::Stored)
+            brokenOff = why;
+        reply->abort();
+    };
+    QObject::connect(reply, &QNetworkReply::redirected, reply, [reply, breakOff](const QUrl& target) {
         // An installer must not come over a connection anyone on the way can rewrite.
         if (target.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0)
             emit reply->redirectAllowed();
         else
-            reply->abort();
+            breakOff(Status::Failed);
     });
-    // The body goes to the file as it arrives, so an installer is never held in memory whole.
-    auto store = [&file, &written, reply] {
+    // Refused as soon as the size is announced, before any of the body is stored.
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, breakOff, &limits] {
+        if (isSuccess(statusOf(*reply))
+            && reply->header(QNetworkRequest::ContentLengthHeader).toLongLong() > limits.maxBytes)
+            breakOff(Status::TooLarge);
+    });
+    // The body goes to the file as it arrives, so an installer is never held in memory whole; a
+    // server that sends no length, or more than it announced, is stopped at the limit all the same.
+    qint64 received = 0;
+    auto storeAvailable = [&file, &received, &limits, breakOff, reply] {
         const QByteArray data = reply->readAll();
-        if (file.write(data) != data.size()) {
-            written = false;
-            reply->abort();
-        }
+        received += data.size();
+        if (received > limits.maxBytes)
+            breakOff(Status::TooLarge);
+        else if (file.write(data) != data.size())
+            breakOff(Status::NotWritable);
     };
-    QObject::connect(reply, &QNetworkReply::readyRead, reply, [store, reply] {
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, [storeAvailable, reply, breakOff] {
         const int status = statusOf(*reply);
         if (isSuccess(status)) {
-            store();
+            storeAvailable();
         } else if (isRedirect(status)) {
             reply->readAll(); // the body of a redirect is not the file
         } else {
-            reply->abort(); // an error page is never stored
+            breakOff(Status::Failed); // an error page is never stored
         }
     });
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, reply, [breakOff] { breakOff(Status::TimedOut); });
+    deadline.start(limits.deadline);
+    if (cancel)
+        QObject::connect(cancel, &Cancellation::cancelled, reply, [breakOff] { breakOff(Status::Cancelled); });
 
     QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    // Input waits until the check is over; painting and timers go on.
     if (!reply->isFinished())
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
+        loop.exec();
     // The loop also ends when the application quits meanwhile.
     if (!reply->isFinished())
-        reply->abort();
+        breakOff(Status::Cancelled);
 
-    if (reply->error() == QNetworkReply::NoError && isSuccess(statusOf(*reply)))
-        store();
-    const bool complete = written && reply->error() == QNetworkReply::NoError && isSuccess(statusOf(*reply));
+    if (brokenOff == Status::Stored && reply->error() == QNetworkReply::NoError && isSuccess(statusOf(*reply)))
+        storeAvailable();
+    Status status = brokenOff;
+    if (status == Status::Stored && reply->error() != QNetworkReply::NoError)
+        status = isTimeout(reply->error()) ? Status::TimedOut : Status::Failed;
+    else if (status == Status::Stored && !isSuccess(statusOf(*reply)))
+        status = Status::Failed;
     delete reply;
-    if (!complete) {
+    if (status != Status::Stored) {
         file.cancelWriting();
-        return false;
+        return status;
     }
-    return commitBesideTheEventLoop(file);
+    return commitBesideTheEventLoop(file) ? Status::Stored : Status::NotWritable;
 }

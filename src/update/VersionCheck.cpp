@@ -14,8 +14,6 @@
 
 namespace {
 const QString kTimestampFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
-// The version file is a few short lines; only the second one counts.
-constexpr qint64 kVersionFileReadLimit = 64 * 1024;
 
 // Blanks and control characters off both ends.
 QString trimmedOfControls(QStringView text)
@@ -40,8 +38,8 @@ std::optional<QString> secondLine(const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    QStringList lines
-        = QString::fromUtf8(file.read(kVersionFileReadLimit)).split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
+    QStringList lines = QString::fromUtf8(file.read(VersionCheck::Limits().versionFile.maxBytes))
+                            .split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
     if (!lines.isEmpty() && lines.back().isEmpty())
         lines.removeLast();
     if (lines.size() < 2)
@@ -88,6 +86,23 @@ QString VersionCheck::serverTimestamp(const QString& line, const QString& progra
     return trimmedOfControls(marked.split(u'|').value(1));
 }
 
+std::optional<QString> VersionCheck::comparableTimestamp(const QString& text)
+{
+    // ASCII digits only: an error page's text must not pass for a date, whatever its script.
+    static const QRegularExpression form(
+        QStringLiteral("^([0-9]{4})-([0-9]{2})-([0-9]{2}) ([0-9]{2}):([0-9]{2}):([0-9]{2})$"));
+    const QRegularExpressionMatch match = form.match(text);
+    if (!match.hasMatch())
+        return std::nullopt;
+    auto number = [&match](int field) { return match.capturedView(field).toInt(); };
+    const QDate date(number(1), number(2), number(3));
+    const QTime time(number(4), number(5), number(6));
+    if (!date.isValid() || !time.isValid())
+        return std::nullopt;
+    // The local side counts in steps of two seconds, so an odd server second would be newer for ever.
+    return QDateTime(date, time.addSecs(-(time.second() % 2))).toString(kTimestampFormat);
+}
+
 QString VersionCheck::localTimestamp(const QString& path)
 {
     const QFileInfo info(path);
@@ -98,26 +113,40 @@ QString VersionCheck::localTimestamp(const QString& path)
     return modified.addSecs(-(modified.time().second() % 2)).toString(kTimestampFormat);
 }
 
-VersionCheck::Result VersionCheck::run(const QString& updateKey, const QString& programFile, bool fetchInstaller)
+VersionCheck::Outcome VersionCheck::run(const QString& updateKey, const QString& programFile, bool fetchInstaller,
+    const Limits& limits, const Cancellation* cancel)
 {
     const QUrl base = baseAddress();
     const QString versionName = updateKey + QStringLiteral(".ver");
     const QString installerName = updateKey + QStringLiteral(".exe");
 
     QFile::remove(AppDir::file(versionName)); // one that resists is read as if just downloaded
-    Download::fetch(QUrl(base.toString() + versionName), AppDir::file(versionName));
+    const Download::Status versionTransfer
+        = Download::fetch(QUrl(base.toString() + versionName), AppDir::file(versionName), limits.versionFile, cancel);
+    if (versionTransfer == Download::Status::Cancelled)
+        return {Result::Cancelled, versionTransfer};
     const QString versionFile = AppDir::file(versionName);
     if (!QFileInfo::exists(versionFile))
-        return Result::NoNewVersion;
+        return {Result::VersionFileMissing, versionTransfer};
 
     const std::optional<QString> line = secondLine(versionFile);
     const QString server = line ? serverTimestamp(*line, programFile) : QString();
     const QString local = localTimestamp(AppDir::file(programFile));
-    Result result = QString::compare(server, local) > 0 ? Result::NewVersion : Result::NoNewVersion;
+    const std::optional<QString> comparable = comparableTimestamp(server);
     writeLog(local, server);
+    if (!comparable || QString::compare(*comparable, local) <= 0)
+        return {Result::NoNewVersion};
+    if (!fetchInstaller)
+        return {Result::NewVersion};
 
-    if (result == Result::NewVersion && fetchInstaller
-        && !Download::fetch(QUrl(base.toString() + installerName), AppDir::file(installerName)))
-        result = Result::NoNewVersion;
-    return result;
+    const Download::Status installerTransfer
+        = Download::fetch(QUrl(base.toString() + installerName), AppDir::file(installerName), limits.installer, cancel);
+    switch (installerTransfer) {
+    case Download::Status::Stored:
+        return {Result::NewVersion};
+    case Download::Status::Cancelled:
+        return {Result::Cancelled, installerTransfer};
+    default:
+        return {Result::InstallerMissing, installerTransfer};
+    }
 }

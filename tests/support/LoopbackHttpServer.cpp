@@ -75,14 +75,29 @@ void LoopbackHttpServer::answer(QTcpSocket* socket)
         response = m_responses.value(request.path, Response::error(404, "<html>Not Found</html>\r\nline 2\r\n"));
     }
     QByteArray reply = QByteArrayLiteral("HTTP/1.1 ") + QByteArray::number(response.status)
-        + QByteArrayLiteral(" Canned\r\nContent-Type: application/octet-stream\r\nContent-Length: ")
-        + QByteArray::number(response.body.size()) + QByteArrayLiteral("\r\nConnection: close\r\n");
+        + QByteArrayLiteral(" Canned\r\nContent-Type: application/octet-stream\r\nConnection: close\r\n");
+    if (response.announceLength)
+        reply += QByteArrayLiteral("Content-Length: ") + QByteArray::number(response.body.size()) + "\r\n";
     if (!response.location.isEmpty())
         reply += QByteArrayLiteral("Location: ") + response.location + QByteArrayLiteral("\r\n");
     reply += QByteArrayLiteral("\r\n");
     socket->write(reply);
     if (response.stallAfter >= 0) {
         socket->write(response.body.left(response.stallAfter));
+        return;
+    }
+    if (response.trickleMs > 0) {
+        auto* drip = new QTimer(socket);
+        QObject::connect(
+            drip, &QTimer::timeout, socket, [socket, drip, body = response.body, sent = qsizetype(0)]() mutable {
+                if (sent == body.size() || socket->state() != QAbstractSocket::ConnectedState) {
+                    drip->stop();
+                    socket->disconnectFromHost();
+                    return;
+                }
+                socket->write(body.mid(sent++, 1));
+            });
+        drip->start(response.trickleMs);
         return;
     }
     QTimer::singleShot(response.delayMs, socket, [socket, body = response.body] {

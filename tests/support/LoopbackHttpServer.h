@@ -25,11 +25,17 @@ public:
         qint64 stallAfter = -1;
         // The body follows the header after this pause.
         int delayMs = 0;
+        // When positive: the body goes one byte at a time, one every this many milliseconds.
+        int trickleMs = 0;
+        // Without a Content-Length the body simply runs until the connection closes.
+        bool announceLength = true;
 
         static Response ok(const QByteArray& body, int delayMs = 0) { return {200, body, {}, -1, delayMs}; }
         static Response error(int status, const QByteArray& body) { return {status, body, {}, -1, 0}; }
         static Response redirect(const QByteArray& location) { return {302, {}, location, -1, 0}; }
         static Response stalled(const QByteArray& body, qint64 after) { return {200, body, {}, after, 0}; }
+        static Response trickled(const QByteArray& body, int everyMs) { return {200, body, {}, -1, 0, everyMs}; }
+        static Response unannounced(const QByteArray& body) { return {200, body, {}, -1, 0, 0, false}; }
     };
     struct Request {
         QString path;

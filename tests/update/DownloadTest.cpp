@@ -1,63 +1,114 @@
 #include "LoopbackHttpServer.h"
 #include "TestFiles.h"
 
+#include "update/Cancellation.h"
 #include "update/Download.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 using namespace std::chrono_literals;
 
 using Response = LoopbackHttpServer::Response;
+using Status = Download::Status;
+
+Q_DECLARE_METATYPE(Download::Status)
+
+namespace {
+const QByteArray kBody = QByteArrayLiteral("line 1\r\nline 2\r\n");
+constexpr qint64 kMaxBytes = 64;
+// Short, so that the transfers that must end at a limit do so quickly; the others finish within
+// them on a loaded machine all the same.
+const Download::Limits kLimits {300ms, 3s, kMaxBytes};
+}
 
 class DownloadTest : public QObject {
     Q_OBJECT
 
 private:
+    static QStringList filesIn(const QTemporaryDir& dir)
+    {
+        return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+    }
+
     LoopbackHttpServer m_server;
 
 private slots:
     void initTestCase()
     {
-        m_server.set(QStringLiteral("/soubor"), Response::ok("line 1\r\nline 2\r\n"));
+        m_server.set(QStringLiteral("/soubor"), Response::ok(kBody));
         m_server.set(QStringLiteral("/chyba"), Response::error(500, "<html>Internal Server Error</html>"));
-        m_server.set(QStringLiteral("/stoji"), Response::stalled(QByteArray(4096, 'x'), 1000));
+        m_server.set(QStringLiteral("/stoji"), Response::stalled(QByteArray(40, 'x'), 10));
+        m_server.set(QStringLiteral("/kape"), Response::trickled(QByteArray(60, 'x'), 100));
+        m_server.set(QStringLiteral("/presne"), Response::unannounced(QByteArray(kMaxBytes, 'x')));
+        m_server.set(QStringLiteral("/ohlaseny"), Response::stalled(QByteArray(kMaxBytes + 1, 'x'), 10));
+        m_server.set(QStringLiteral("/neohlaseny"), Response::unannounced(QByteArray(kMaxBytes + 1, 'x')));
         m_server.set(
             QStringLiteral("/presmerovano"), Response::redirect(m_server.url(QStringLiteral("/soubor")).toLatin1()));
     }
 
-    void storesTheBodyOfASuccessOnly_data()
+    void storesTheWholeBodyOfASuccessOnly_data()
     {
         QTest::addColumn<QString>("url");
-        QTest::addColumn<bool>("stored");
-        QTest::addRow("200") << m_server.url(QStringLiteral("/soubor")) << true;
-        QTest::addRow("404") << m_server.url(QStringLiteral("/neni")) << false;
-        QTest::addRow("500") << m_server.url(QStringLiteral("/chyba")) << false;
-        QTest::addRow("stalled body") << m_server.url(QStringLiteral("/stoji")) << false;
-        QTest::addRow("redirect to http://") << m_server.url(QStringLiteral("/presmerovano")) << false;
-        QTest::addRow("nobody listening") << QStringLiteral("http://127.0.0.1:1/soubor") << false;
+        QTest::addColumn<Status>("status");
+        QTest::addColumn<QByteArray>("stored");
+        QTest::addRow("200") << m_server.url(QStringLiteral("/soubor")) << Status::Stored << kBody;
+        QTest::addRow("exactly the limit, no length announced")
+            << m_server.url(QStringLiteral("/presne")) << Status::Stored << QByteArray(kMaxBytes, 'x');
+        QTest::addRow("404") << m_server.url(QStringLiteral("/neni")) << Status::Failed << QByteArray("old");
+        QTest::addRow("500") << m_server.url(QStringLiteral("/chyba")) << Status::Failed << QByteArray("old");
+        QTest::addRow("redirect to http://")
+            << m_server.url(QStringLiteral("/presmerovano")) << Status::Failed << QByteArray("old");
+        QTest::addRow("nobody listening")
+            << QStringLiteral("http://127.0.0.1:1/soubor") << Status::Failed << QByteArray("old");
+        QTest::addRow("stalled body") << m_server.url(QStringLiteral("/stoji")) << Status::TimedOut
+                                      << QByteArray("old");
+        // A byte every 100 ms never lets the stall limit run out; the deadline ends it.
+        QTest::addRow("trickled body") << m_server.url(QStringLiteral("/kape")) << Status::TimedOut
+                                       << QByteArray("old");
+        // Refused on the announcement: the body never comes, so it would otherwise stall.
+        QTest::addRow("too large, announced")
+            << m_server.url(QStringLiteral("/ohlaseny")) << Status::TooLarge << QByteArray("old");
+        QTest::addRow("too large, not announced")
+            << m_server.url(QStringLiteral("/neohlaseny")) << Status::TooLarge << QByteArray("old");
     }
-    void storesTheBodyOfASuccessOnly()
+    void storesTheWholeBodyOfASuccessOnly()
     {
         QFETCH(QString, url);
-        QFETCH(bool, stored);
+        QFETCH(Status, status);
+        QFETCH(QByteArray, stored);
         QTemporaryDir dir;
         const QString destination = TestFiles::write(dir.filePath(QStringLiteral("obnovtar.ver")), "old");
-        QElapsedTimer timer;
-        timer.start();
-        QCOMPARE(Download::fetch(QUrl(url), destination, 300ms), stored);
-        QVERIFY2(timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed())));
-        QCOMPARE(TestFiles::read(destination), stored ? QByteArray("line 1\r\nline 2\r\n") : QByteArray("old"));
+        QCOMPARE(Download::fetch(QUrl(url), destination, kLimits), status);
+        QCOMPARE(TestFiles::read(destination), stored);
         // No partial file is left beside it.
-        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList({QStringLiteral("obnovtar.ver")}));
+        QCOMPARE(filesIn(dir), QStringList({QStringLiteral("obnovtar.ver")}));
+    }
+
+    void cancelStopsTheTransfer()
+    {
+        QTemporaryDir dir;
+        const QString destination = dir.filePath(QStringLiteral("obnovtar.exe"));
+        Cancellation cancel;
+        QTimer::singleShot(100, &cancel, &Cancellation::cancel);
+        const Download::Limits patient {30s, 60s, kMaxBytes};
+        QCOMPARE(Download::fetch(QUrl(m_server.url(QStringLiteral("/kape"))), destination, patient, &cancel),
+            Status::Cancelled);
+        QCOMPARE(filesIn(dir), QStringList());
+        // Once cancelled, a further transfer does not start.
+        QCOMPARE(Download::fetch(QUrl(m_server.url(QStringLiteral("/soubor"))), destination, patient, &cancel),
+            Status::Cancelled);
+        QCOMPARE(filesIn(dir), QStringList());
     }
 
     void asksForAFreshCopyAsKolbrin()
     {
         QTemporaryDir dir;
-        QVERIFY(Download::fetch(QUrl(m_server.url(QStringLiteral("/soubor"))), dir.filePath(QStringLiteral("f"))));
+        QCOMPARE(
+            Download::fetch(QUrl(m_server.url(QStringLiteral("/soubor"))), dir.filePath(QStringLiteral("f")), kLimits),
+            Status::Stored);
         const LoopbackHttpServer::Request request = m_server.requests().constLast();
         QCOMPARE(request.path, QStringLiteral("/soubor"));
         QCOMPARE(request.headers.value("user-agent"), QByteArray("Kolbrin"));
@@ -67,8 +118,9 @@ private slots:
     void unwritableDestinationFails()
     {
         QTemporaryDir dir;
-        QVERIFY(!Download::fetch(
-            QUrl(m_server.url(QStringLiteral("/soubor"))), dir.filePath(QStringLiteral("chybi/obnovtar.ver"))));
+        QCOMPARE(Download::fetch(QUrl(m_server.url(QStringLiteral("/soubor"))),
+                     dir.filePath(QStringLiteral("chybi/obnovtar.ver")), kLimits),
+            Status::NotWritable);
     }
 };
 

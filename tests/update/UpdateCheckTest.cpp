@@ -1,4 +1,5 @@
 #include "LoopbackHttpServer.h"
+#include "ModalAnswer.h"
 #include "ScopedEnv.h"
 #include "TempAppDir.h"
 #include "TestFiles.h"
@@ -11,11 +12,14 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QPushButton>
 #include <QSet>
 #include <QTimer>
 #include <QtTest>
 
 using Response = LoopbackHttpServer::Response;
+
+Q_DECLARE_METATYPE(UpdateCheck::Trigger)
 
 class UpdateCheckTest : public QObject {
     Q_OBJECT
@@ -67,7 +71,7 @@ private slots:
         });
         watch.start(10);
 
-        QVERIFY(!UpdateCheck::run(question, &owner));
+        QVERIFY(!UpdateCheck::run(question, &owner, UpdateCheck::Trigger::StartUp));
         QVERIFY(!visibleBusyWindow());
         QVERIFY(!texts.isEmpty());
         QCOMPARE(texts.constFirst(), u"Vorlany - kontrola nové verze"_qs);
@@ -87,10 +91,86 @@ private slots:
         QWidget owner;
         QuestionDialog question(QStringLiteral("Tarmek05"), &owner);
         MessageHook hook;
-        QVERIFY(UpdateCheck::run(question, &owner));
+        QVERIFY(UpdateCheck::run(question, &owner, UpdateCheck::Trigger::Menu));
         QCOMPARE(
             hook.texts(), QStringList({u"Nyní bude aktualizován modul Vorlany.\nBude proveden restart programu!"_qs}));
         QTRY_VERIFY(QFile::exists(ran));
+    }
+
+    void installerThatCannotStartKeepsTheProgram()
+    {
+        publish("2099-01-01 00:00:00");
+        // A page some proxy answered with, stored as the installer.
+        m_server.set(QStringLiteral("/soubory/obnovtar.exe"), Response::ok("<html><body>Přihlaste se</body></html>\n"));
+        QWidget owner;
+        QuestionDialog question(QStringLiteral("Tarmek05"), &owner);
+        MessageHook hook;
+        QVERIFY(!UpdateCheck::run(question, &owner, UpdateCheck::Trigger::StartUp));
+        QCOMPARE(hook.texts(),
+            QStringList({u"Nyní bude aktualizován modul Vorlany.\nBude proveden restart programu!"_qs,
+                u"Instalační program %1 se nepodařilo spustit. Program pokračuje v dosavadní verzi."_qs.arg(
+                    m_appDir->filePath(QStringLiteral("obnovtar.exe")))}));
+    }
+
+    void unreachableServerIsNamedOnlyWhenAsked_data()
+    {
+        QTest::addColumn<UpdateCheck::Trigger>("trigger");
+        QTest::addColumn<QString>("text");
+        QTest::addRow("start-up") << UpdateCheck::Trigger::StartUp << u"Není nová verze."_qs;
+        QTest::addRow("menu") << UpdateCheck::Trigger::Menu
+                              << u"Server aktualizací se nepodařilo zastihnout (obnovtar.ver)."_qs;
+    }
+    void unreachableServerIsNamedOnlyWhenAsked()
+    {
+        QFETCH(UpdateCheck::Trigger, trigger);
+        QFETCH(QString, text);
+        const ScopedEnv env("VORLANY_UPDATE_URL", "http://127.0.0.1:1/soubory/");
+        QWidget owner;
+        QuestionDialog question(QStringLiteral("Tarmek05"), &owner);
+        MessageHook hook;
+        QVERIFY(!UpdateCheck::run(question, &owner, trigger));
+        QCOMPARE(hook.texts(), QStringList({text}));
+    }
+
+    void busyWindowGivesTheCheckUp_data()
+    {
+        QTest::addColumn<UpdateCheck::Trigger>("trigger");
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QStringList>("texts");
+        const QStringList cancelled {u"Kontrola verze byla zrušena."_qs};
+        QTest::addRow("Zrušit clicked, from the menu") << UpdateCheck::Trigger::Menu << "click" << cancelled;
+        QTest::addRow("space on the focused Zrušit") << UpdateCheck::Trigger::Menu << "space" << cancelled;
+        QTest::addRow("Esc, from the menu") << UpdateCheck::Trigger::Menu << "escape" << cancelled;
+        QTest::addRow("Esc, at start-up: quiet") << UpdateCheck::Trigger::StartUp << "escape" << QStringList();
+    }
+    void busyWindowGivesTheCheckUp()
+    {
+        QFETCH(UpdateCheck::Trigger, trigger);
+        QFETCH(QString, how);
+        QFETCH(QStringList, texts);
+        // A version file that would take minutes, a byte at a time.
+        m_server.set(QStringLiteral("/soubory/obnovtar.ver"),
+            Response::trickled("\r\nsorbik.exe 2099-01-01 00:00:00.000\r\n", 1000));
+        QWidget owner;
+        QuestionDialog question(QStringLiteral("Tarmek05"), &owner);
+        MessageHook hook;
+        const ModalAnswer answer([&how](QWidget* modal) {
+            QVERIFY(qobject_cast<BusyWindow*>(modal));
+            auto* cancel = modal->findChild<QPushButton*>(QStringLiteral("cancelButton"));
+            QVERIFY(cancel);
+            QCOMPARE(cancel->text(), u"Zrušit"_qs);
+            if (how == u"click") {
+                QTest::mouseClick(cancel, Qt::LeftButton);
+            } else {
+                QTRY_COMPARE(QApplication::focusWidget(), cancel);
+                QTest::keyClick(QApplication::focusWidget(), how == u"space" ? Qt::Key_Space : Qt::Key_Escape);
+            }
+        });
+        QVERIFY(!UpdateCheck::run(question, &owner, trigger));
+        QVERIFY(answer.succeeded());
+        QCOMPARE(hook.texts(), texts);
+        QVERIFY(!visibleBusyWindow());
+        QCOMPARE(QDir(m_appDir->path()).entryList(QDir::Files | QDir::Hidden), QStringList());
     }
 
     void anErrorLeavesNoBusyWindow()
@@ -99,7 +179,7 @@ private slots:
         QWidget owner;
         QuestionDialog question(QStringLiteral("Tarmek05"), &owner);
         MessageHook hook;
-        QVERIFY_THROWS_EXCEPTION(std::runtime_error, UpdateCheck::run(question, &owner));
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, UpdateCheck::run(question, &owner, UpdateCheck::Trigger::Menu));
         QVERIFY(!visibleBusyWindow());
         QCOMPARE(hook.texts(), QStringList());
     }

@@ -6,10 +6,13 @@
 #include "update/VersionCheck.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QtTest>
 
 Q_DECLARE_METATYPE(VersionCheck::Result)
+Q_DECLARE_METATYPE(LoopbackHttpServer::Response)
+Q_DECLARE_METATYPE(Download::Status)
 
 namespace {
 const QDateTime kInstalled(QDate(2015, 3, 27), QTime(8, 0, 56));
@@ -33,10 +36,11 @@ class VersionCheckTest : public QObject {
     Q_OBJECT
 
 private:
-    VersionCheck::Result check(bool fetchInstaller = false)
+    VersionCheck::Outcome check(bool fetchInstaller = false, const VersionCheck::Limits& limits = {})
     {
-        return VersionCheck::run(QStringLiteral("obnovtar"), QStringLiteral("sorbik.exe"), fetchInstaller);
+        return VersionCheck::run(QStringLiteral("obnovtar"), QStringLiteral("sorbik.exe"), fetchInstaller, limits);
     }
+    QStringList filesInAppDir() const { return QDir(m_appDir->path()).entryList(QDir::Files | QDir::Hidden); }
     void publish(const LoopbackHttpServer::Response& response)
     {
         m_server.set(QStringLiteral("/soubory/obnovtar.ver"), response);
@@ -80,6 +84,32 @@ private slots:
         QCOMPARE(VersionCheck::serverTimestamp(line, QStringLiteral("sorbik.exe")), timestamp);
     }
 
+    void comparableTimestamp_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("comparable");
+        QTest::addRow("even second") << "2015-03-27 08:00:56"
+                                     << "2015-03-27 08:00:56";
+        QTest::addRow("odd second: down to the two-second step") << "2015-03-27 08:00:57"
+                                                                 << "2015-03-27 08:00:56";
+        QTest::addRow("last second of a day") << "2015-12-31 23:59:59"
+                                              << "2015-12-31 23:59:58";
+        QTest::addRow("no such day") << "2015-02-29 08:00:56" << QString();
+        QTest::addRow("no such hour") << "2015-03-27 24:00:00" << QString();
+        QTest::addRow("one-digit month") << "2015-3-27 08:00:56" << QString();
+        QTest::addRow("year 0") << "0000-01-01 00:00:00" << QString();
+        QTest::addRow("other digits") << u"٢٠١٥-03-27 08:00:56"_qs << QString();
+        QTest::addRow("text after it") << "2015-03-27 08:00:56 x" << QString();
+        QTest::addRow("text of an error page") << "nebyl nalezen</p>" << QString();
+        QTest::addRow("empty") << "" << QString();
+    }
+    void comparableTimestamp()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, comparable);
+        QCOMPARE(VersionCheck::comparableTimestamp(text).value_or(QString()), comparable);
+    }
+
     void baseAddressFromTheEnvironment_data()
     {
         QTest::addColumn<QString>("address");
@@ -120,6 +150,15 @@ private slots:
                "1900-01-01 00:00:00\r\n";
         QTest::addRow("one line only") << QByteArray("sorbik.exe 2099-01-01 00:00:00.000\n") << true
                                        << VersionCheck::Result::NoNewVersion << sameLog.arg("");
+        // The installed file is 1.7 s past 08:00:56: within the same two-second step.
+        QTest::addRow("odd second of the same step")
+            << versionFile("sorbik.exe 2015-03-27 08:00:57.000") << true << VersionCheck::Result::NoNewVersion
+            << sameLog.arg("2015-03-27 08:00:57");
+        QTest::addRow("error page naming the program")
+            << QByteArray("<html>\r\n<p>sorbik.exe nebyl nalezen</p>\r\n</html>\r\n") << true
+            << VersionCheck::Result::NoNewVersion << sameLog.arg("nebyl nalezen</p>");
+        QTest::addRow("no such date") << versionFile("sorbik.exe 9999-99-99 99:99:99.000") << true
+                                      << VersionCheck::Result::NoNewVersion << sameLog.arg("9999-99-99 99:99:99");
     }
     void comparesWithTheInstalledProgram()
     {
@@ -132,7 +171,7 @@ private slots:
             setModified(m_appDir->filePath(QStringLiteral("Sorbik.EXE")), kInstalled.addMSecs(1700));
         TestFiles::write(m_appDir->filePath(QStringLiteral("verze.log")), "from an earlier check");
         TestFiles::write(m_appDir->filePath(QStringLiteral("obnovtar.ver")), "stale");
-        QCOMPARE(check(), result);
+        QCOMPARE(check().result, result);
         QCOMPARE(QString::fromUtf8(TestFiles::read(m_appDir->filePath(QStringLiteral("verze.log")))), log);
         QCOMPARE(TestFiles::read(m_appDir->filePath(QStringLiteral("obnovtar.ver"))), published);
         QVERIFY(!QFile::exists(m_appDir->filePath(QStringLiteral("obnovtar.exe"))));
@@ -150,27 +189,63 @@ private slots:
         publish(Response::error(404, versionFile("sorbik.exe 2099-01-01 00:00:00.000")));
         const ScopedEnv env("VORLANY_UPDATE_URL", base.toUtf8());
         TestFiles::write(m_appDir->filePath(QStringLiteral("obnovtar.ver")), versionFile("sorbik.exe 2099-01-01"));
-        QCOMPARE(check(true), VersionCheck::Result::NoNewVersion);
-        QCOMPARE(QDir(m_appDir->path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+        QCOMPARE(check(true).result, VersionCheck::Result::VersionFileMissing);
+        QCOMPARE(filesInAppDir(), QStringList());
+    }
+
+    void versionFileWithinLimits_data()
+    {
+        QTest::addColumn<Response>("response");
+        QTest::addColumn<Download::Status>("transfer");
+        // A byte a second, never silent for long enough to stall.
+        QTest::addRow("trickled") << Response::trickled(versionFile("sorbik.exe 2099-01-01 00:00:00.000"), 1000)
+                                  << Download::Status::TimedOut;
+        QTest::addRow("larger than the limit")
+            << Response::ok(versionFile("sorbik.exe 2099-01-01 00:00:00.000") + QByteArray(64 * 1024, ' '))
+            << Download::Status::TooLarge;
+    }
+    void versionFileWithinLimits()
+    {
+        QFETCH(Response, response);
+        QFETCH(Download::Status, transfer);
+        publish(response);
+        VersionCheck::Limits limits;
+        limits.versionFile.deadline = std::chrono::milliseconds(500);
+        const VersionCheck::Outcome outcome = check(true, limits);
+        QCOMPARE(outcome.result, VersionCheck::Result::VersionFileMissing);
+        QCOMPARE(outcome.transfer, transfer);
+        QCOMPARE(filesInAppDir(), QStringList());
     }
 
     void fetchesTheInstallerOfANewVersion_data()
     {
-        QTest::addColumn<int>("status");
+        QTest::addColumn<Response>("installer");
         QTest::addColumn<VersionCheck::Result>("result");
-        QTest::addRow("installer there") << 200 << VersionCheck::Result::NewVersion;
-        QTest::addRow("installer missing") << 404 << VersionCheck::Result::NoNewVersion;
+        QTest::addColumn<Download::Status>("transfer");
+        QTest::addRow("installer there") << Response::ok("#!/bin/sh\n") << VersionCheck::Result::NewVersion
+                                         << Download::Status::Stored;
+        QTest::addRow("installer missing") << Response::error(404, "#!/bin/sh\n")
+                                           << VersionCheck::Result::InstallerMissing << Download::Status::Failed;
+        QTest::addRow("installer over the limit")
+            << Response::ok("#!/bin/sh\n" + QByteArray(16, '#')) << VersionCheck::Result::InstallerMissing
+            << Download::Status::TooLarge;
     }
     void fetchesTheInstallerOfANewVersion()
     {
-        QFETCH(int, status);
+        QFETCH(Response, installer);
         QFETCH(VersionCheck::Result, result);
+        QFETCH(Download::Status, transfer);
         publish(Response::ok(versionFile("sorbik.exe 2099-01-01 00:00:00.000")));
-        m_server.set(QStringLiteral("/soubory/obnovtar.exe"), Response::error(status, "#!/bin/sh\n"));
-        QCOMPARE(check(true), result);
-        QCOMPARE(QFile::exists(m_appDir->filePath(QStringLiteral("obnovtar.exe"))), status == 200);
-        if (status == 200)
-            QCOMPARE(TestFiles::read(m_appDir->filePath(QStringLiteral("obnovtar.exe"))), QByteArray("#!/bin/sh\n"));
+        m_server.set(QStringLiteral("/soubory/obnovtar.exe"), installer);
+        VersionCheck::Limits limits;
+        limits.installer.maxBytes = 16;
+        const VersionCheck::Outcome outcome = check(true, limits);
+        QCOMPARE(outcome.result, result);
+        QCOMPARE(outcome.transfer, transfer);
+        const QString stored = m_appDir->filePath(QStringLiteral("obnovtar.exe"));
+        QCOMPARE(QFile::exists(stored), result == VersionCheck::Result::NewVersion);
+        if (QFile::exists(stored))
+            QCOMPARE(TestFiles::read(stored), QByteArray("#!/bin/sh\n"));
     }
 };
 
