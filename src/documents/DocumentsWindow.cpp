@@ -118,10 +118,10 @@ const DocumentsWindow::SlotButtons& DocumentsWindow::slotOf(int type) const
 
 void DocumentsWindow::setOrdersWithNumber(int count)
 {
-    m_ui->sharedNumberLabel->setText(
-        QStringLiteral("Číslo %1 má %2 zakázky. Doklady v tomto okně patří všem, jejich změna se týká každé z nich.")
-            .arg(m_orderNumber)
-            .arg(count));
+    m_ui->sharedNumberLabel->setText(QStringLiteral(
+        "Číslo %1 patří %2 zakázkám. Doklady v tomto okně jsou společné všem, změna se týká každé z nich.")
+                                         .arg(m_orderNumber)
+                                         .arg(count));
     m_ui->sharedNumberLabel->setVisible(count > 1);
 }
 
