@@ -7,7 +7,7 @@
 #include "db/Connection.h"
 #include "db/Dataset.h"
 #include "db/WorkstationLock.h"
-#include "documents/DocumentStore.h"
+#include "documents/DocumentRenumbering.h"
 #include "documents/DocumentsWindow.h"
 #include "documents/scan/SaneScanner.h"
 #include "grid/DatasetGrid.h"
@@ -170,32 +170,27 @@ void MainWindow::setScanner(std::unique_ptr<Scanner> scanner)
 
 void MainWindow::openDocumentsWindow()
 {
-    DocumentsWindow window(m_connection, currentOrderNumber().value_or(QString()), *m_scanner, this);
-    window.exec();
+    guarded([this] {
+        const QString number = currentOrderNumber().value_or(QString());
+        DocumentsWindow window(m_connection, number, *m_scanner, this);
+        window.setOrdersWithNumber(m_orders->countWithNumber(number));
+        window.exec();
+    });
 }
 
 std::function<void()> MainWindow::renumberDocuments(const QString& from, const QString& to, bool fromShared)
 {
-    DocumentStore documents(m_connection);
-    if (documents.countFor(from) == 0)
-        return {};
-    if (fromShared) {
-        inform(QStringLiteral("Číslo %1 má i jiná zakázka, uložené doklady proto zůstávají u čísla %1.").arg(from));
-        return {};
-    }
-    if (documents.countFor(to) > 0) {
-        inform(QStringLiteral("K číslu %2 už jsou uložené jiné doklady, doklady zakázky proto zůstávají u čísla %1.")
-                   .arg(from, to));
-        return {};
-    }
-    m_question->setText(QStringLiteral("K zakázce jsou uložené doklady. Přenést je k novému číslu?"));
-    m_question->setIcon(QuestionDialog::Icon::Question);
-    m_question->setButtonCount(2);
-    m_question->setButton(0, QStringLiteral("přenést"), QuestionDialog::Ok);
-    m_question->setButton(1, QStringLiteral("ponechat"), QuestionDialog::Cancel);
-    if (m_question->ask() != QuestionDialog::Ok)
-        return {};
-    return [this, from, to] { DocumentStore(m_connection).renumber(from, to); };
+    const auto ask = [this](const QString& text, const QString& go, const QString& keep) {
+        m_question->setText(text);
+        m_question->setIcon(QuestionDialog::Icon::Question);
+        m_question->setButtonCount(2);
+        m_question->setButton(0, go, QuestionDialog::Ok);
+        m_question->setButton(1, keep, QuestionDialog::Cancel);
+        return m_question->ask() == QuestionDialog::Ok;
+    };
+    return DocumentRenumbering(m_connection, ask, [this](const QString& text) {
+        inform(text);
+    }).plan(from, to, fromShared);
 }
 
 void MainWindow::inform(const QString& text)

@@ -1,6 +1,7 @@
 #include "app/Application.h"
 #include "app/MainWindow.h"
 #include "common/LogFile.h"
+#include "common/WorkFolder.h"
 #include "db/Connection.h"
 
 #include <QStandardPaths>
@@ -13,5 +14,9 @@ int main(int argc, char* argv[])
     Connection connection;
     MainWindow window(connection);
     window.show();
-    return app.exec();
+    const int result = app.exec();
+    // Copies of documents, also of ones deleted since, do not outlive the program. A viewer still
+    // showing "__pr.pdf" keeps its open file.
+    WorkFolder::remove();
+    return result;
 }

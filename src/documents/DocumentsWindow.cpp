@@ -3,11 +3,10 @@
 #include "ui_DocumentsWindow.h"
 
 #include "common/AppDir.h"
-#include "common/FileCopy.h"
+#include "common/WorkFolder.h"
+#include "documents/DocumentAcquisition.h"
 #include "documents/Scanner.h"
-#include "documents/scan/PagePdf.h"
 #include "documents/scan/PagePreview.h"
-#include "documents/scan/PdfAppend.h"
 #include "widgets/BusyCursor.h"
 #include "widgets/Guarded.h"
 #include "widgets/QuestionDialog.h"
@@ -21,17 +20,12 @@
 #include <QSaveFile>
 #include <QScopeGuard>
 
+#include <optional>
 #include <stdexcept>
 
 namespace {
 const QString kExternalKey = QStringLiteral("suiCheckBox1_Checked");
 const QString kViewFile = QStringLiteral("__pr.pdf");
-const char* const kTag = "tag";
-
-constexpr int kRowLeft = 11;
-constexpr int kFirstRowTop = 30;
-constexpr int kRowStep = 30;
-constexpr int kButtonHeight = 27;
 
 QString defaultChooser(QWidget* parent)
 {
@@ -66,15 +60,23 @@ DocumentsWindow::DocumentsWindow(
     m_error->setIcon(QuestionDialog::Icon::Stop);
     m_error->setButton(0, QStringLiteral("pokračovat"), QuestionDialog::Ok);
 
-    buildSlotRows();
-    connect(m_ui->suiButton20, &QPushButton::clicked, this, [this] { guarded([this] { m_scanner.chooseDevice(this); }); });
-    connect(m_ui->suiCheckBox1, &QCheckBox::toggled, this, [this] { setScanning(m_scanning); });
+    m_ui->sharedNumberLabel->hide();
+    // The window keeps its size when the busy note comes and goes.
+    QSizePolicy keepRoom = m_ui->busyLabel->sizePolicy();
+    keepRoom.setRetainSizeWhenHidden(true);
+    m_ui->busyLabel->setSizePolicy(keepRoom);
+
+    connectSlotRows();
+    connect(
+        m_ui->suiButton20, &QPushButton::clicked, this, [this] { guarded([this] { m_scanner.chooseDevice(this); }); });
+    connect(m_ui->suiCheckBox1, &QCheckBox::toggled, this, &DocumentsWindow::updateActions);
     connect(m_ui->suiButton2, &QPushButton::clicked, this, [this] { done(QDialog::Accepted); });
+    updateActions();
 }
 
 DocumentsWindow::~DocumentsWindow() = default;
 
-void DocumentsWindow::buildSlotRows()
+void DocumentsWindow::connectSlotRows()
 {
     auto* popup = new QMenu(this);
     popup->setObjectName(QStringLiteral("suiPopupMenu1"));
@@ -82,51 +84,24 @@ void DocumentsWindow::buildSlotRows()
     fromFile->setObjectName(QStringLiteral("nastzesouboru1"));
     connect(fromFile, &QAction::triggered, this, &DocumentsWindow::refuseLoadingFromFile);
 
-    auto button = [this](const char* name, const QString& text, const DocumentSlot& slot, int left, int width) {
-        auto* b = new QPushButton(text, m_ui->documentsPanel);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setProperty(kTag, slot.type);
-        b->setAutoDefault(false);
-        b->setGeometry(left, kFirstRowTop + kRowStep * int(&slot - kDocumentSlots.data()), width, kButtonHeight);
-        return b;
+    const auto button = [this](const char* name) {
+        auto* found = findChild<QPushButton*>(QLatin1String(name));
+        if (!found)
+            throw std::logic_error(std::string("the documents form has no button ") + name);
+        return found;
     };
-    QWidget* previous = nullptr;
     for (std::size_t i = 0; i < kDocumentSlots.size(); ++i) {
         const DocumentSlot& slot = kDocumentSlots[i];
-        const QString name = QString::fromUtf8(slot.name);
         SlotButtons& row = m_slots[i];
-        row.slot = &slot;
-        row.view = button(slot.viewButton, name, slot, kRowLeft, 145);
-        row.scan = button(slot.scanButton, QStringLiteral("Scan"), slot, 162, 70);
-        row.remove = button(slot.deleteButton, QStringLiteral("Smazat"), slot, 237, 70);
-        row.scan->setAccessibleName(QStringLiteral("Scan – ") + name);
-        row.remove->setAccessibleName(QStringLiteral("Smazat – ") + name);
-        row.view->setEnabled(false);
-        row.remove->setEnabled(false);
+        row = {&slot, button(slot.viewButton), button(slot.scanButton), button(slot.deleteButton), false};
+        const int type = slot.type;
+        connect(row.view, &QPushButton::clicked, this, [this, type] { viewDocument(type); });
+        connect(row.scan, &QPushButton::clicked, this, [this, type] { fillSlot(type); });
+        connect(row.remove, &QPushButton::clicked, this, [this, type] { deleteDocument(type); });
         row.view->setContextMenuPolicy(Qt::CustomContextMenu);
-
-        // One handler per kind of button; the slot comes from the pressed button.
-        for (QPushButton* b : {row.view, row.scan, row.remove}) {
-            connect(b, &QPushButton::clicked, this, [this, b] {
-                const int type = b->property(kTag).toInt();
-                const SlotButtons& of = slotOf(type);
-                if (b == of.view)
-                    viewDocument(type);
-                else if (b == of.scan)
-                    fillSlot(type);
-                else
-                    deleteDocument(type);
-            });
-            if (previous)
-                setTabOrder(previous, b);
-            previous = b;
-        }
         connect(row.view, &QWidget::customContextMenuRequested, this,
             [popup, view = row.view](const QPoint& at) { popup->exec(view->mapToGlobal(at)); });
     }
-    setTabOrder(previous, m_ui->suiButton20);
-    setTabOrder(m_ui->suiButton20, m_ui->suiCheckBox1);
-    setTabOrder(m_ui->suiCheckBox1, m_ui->suiButton2);
 }
 
 DocumentsWindow::SlotButtons& DocumentsWindow::slotOf(int type)
@@ -139,6 +114,15 @@ const DocumentsWindow::SlotButtons& DocumentsWindow::slotOf(int type) const
     if (!isDocumentType(type))
         throw std::out_of_range("no document slot " + std::to_string(type));
     return m_slots[std::size_t(type - kDocumentSlots.front().type)];
+}
+
+void DocumentsWindow::setOrdersWithNumber(int count)
+{
+    m_ui->sharedNumberLabel->setText(QStringLiteral(
+        "Číslo %1 patří %2 zakázkám. Doklady v tomto okně jsou společné všem, změna se týká každé z nich.")
+                                         .arg(m_orderNumber)
+                                         .arg(count));
+    m_ui->sharedNumberLabel->setVisible(count > 1);
 }
 
 QString DocumentsWindow::slotState(int type) const
@@ -159,43 +143,57 @@ void DocumentsWindow::showEvent(QShowEvent* event)
 
 void DocumentsWindow::refreshSlots()
 {
-    for (SlotButtons& row : m_slots) {
+    for (SlotButtons& row : m_slots)
         row.filled = false;
-        row.view->setEnabled(false);
-        row.remove->setEnabled(false);
-    }
+    // Left as far as it got when the query fails.
+    const auto show = qScopeGuard([this] { updateActions(); });
     for (const int type : m_store.storedTypes(m_orderNumber)) {
-        if (!isDocumentType(type))
-            continue;
-        SlotButtons& row = slotOf(type);
-        row.view->setEnabled(true);
-        row.remove->setEnabled(true);
-        row.filled = true;
+        if (isDocumentType(type))
+            slotOf(type).filled = true;
     }
+}
+
+void DocumentsWindow::updateActions()
+{
+    for (SlotButtons& row : m_slots) {
+        row.view->setEnabled(row.filled);
+        row.remove->setEnabled(row.filled);
+        row.scan->setEnabled(!m_scanning);
+    }
+    m_ui->suiButton20->setEnabled(!m_scanning && !m_ui->suiCheckBox1->isChecked());
+    m_ui->documentsPanel->setEnabled(!m_busy);
+    m_ui->suiCheckBox1->setEnabled(!m_busy);
+    m_ui->suiButton2->setEnabled(!m_busy);
+    m_ui->busyLabel->setVisible(m_busy);
 }
 
 void DocumentsWindow::viewDocument(int type)
 {
     guarded([this, type] {
-        const QString path = AppDir::file(kViewFile);
-        bool found = false;
+        const QString path = WorkFolder::file(kViewFile);
+        std::optional<qint64> size;
         {
             BusyCursor busy;
             // Written beside and renamed into place, so a broken transfer never shows half a document.
             QSaveFile file(path);
             if (!file.open(QIODevice::WriteOnly))
-                failWith(QStringLiteral("Unable to create %1: %2").arg(path, file.errorString()));
-            found = m_store.read(m_orderNumber, type, file);
-            if (found && !file.commit())
-                failWith(QStringLiteral("Unable to write %1: %2").arg(path, file.errorString()));
+                failWith(QStringLiteral("Soubor %1 pro zobrazení nelze vytvořit: %2").arg(path, file.errorString()));
+            if (m_store.read(m_orderNumber, type, file))
+                size = file.size();
+            if (size && *size > 0 && !file.commit())
+                failWith(QStringLiteral("Soubor %1 pro zobrazení nelze zapsat: %2").arg(path, file.errorString()));
         }
-        if (!found) {
-            tell(QStringLiteral("Doklad „%1“ už v databázi není, mezitím ho odstranila jiná stanice.")
-                     .arg(slotOf(type).view->text()));
+        const QString name = slotOf(type).view->text();
+        if (!size) {
+            tell(QStringLiteral("Doklad „%1“ už v databázi není, mezitím ho odstranila jiná stanice.").arg(name));
             refreshSlots();
-            return;
+        } else if (*size == 0) {
+            tell(QStringLiteral("Uložený doklad „%1“ je prázdný, není co zobrazit. Naskenujte ho znovu.").arg(name));
+        } else if (!ShellOpen::open(path)) {
+            tell(QStringLiteral("Dokument PDF nelze zobrazit: soubory PDF neotevírá žádný program (chybí xdg-open). "
+                                "Dokument je uložen v souboru %1.")
+                     .arg(path));
         }
-        ShellOpen::open(path);
     });
 }
 
@@ -215,16 +213,15 @@ void DocumentsWindow::fillSlot(int type)
     if (m_scanning)
         return;
     guarded([this, type] {
-        // The working files are the same for every slot: one document at a time.
         setScanning(true);
         // Disabling the pressed button took its focus; the keyboard user goes on from there.
         const auto done = qScopeGuard([this, type] {
             setScanning(false);
             slotOf(type).scan->setFocus();
         });
-        const QString slotFile = AppDir::file(QString::number(type) + QStringLiteral(".pdf"));
+        const QString slotFile = WorkFolder::file(QString::number(type) + QStringLiteral(".pdf"));
         for (const QString& name : {QStringLiteral("tt.bmp"), QStringLiteral("tt.jpg"), QStringLiteral("_str.pdf")})
-            QFile::remove(AppDir::file(name));
+            QFile::remove(WorkFolder::file(name));
         QFile::remove(slotFile);
 
         if (slotState(type) == QLatin1String("A")) {
@@ -238,24 +235,55 @@ void DocumentsWindow::fillSlot(int type)
     });
 }
 
+DocumentAcquisition DocumentsWindow::acquisition()
+{
+    DocumentAcquisition::Questions questions;
+    questions.next = [this] {
+        m_question->setText(QStringLiteral("Vyberte čím pokračovat:"));
+        m_question->setButtonCount(3);
+        m_question->setButton(0, QStringLiteral("další strana"), QuestionDialog::Ok);
+        m_question->setButton(1, QStringLiteral("hotovo"), QuestionDialog::Cancel);
+        m_question->setButton(2, QStringLiteral("storno"), QuestionDialog::Yes);
+        switch (m_question->ask()) {
+        case QuestionDialog::Yes:
+            return DocumentAcquisition::Next::Cancel;
+        case QuestionDialog::Cancel:
+            return DocumentAcquisition::Next::Done;
+        default:
+            return DocumentAcquisition::Next::Page;
+        }
+    };
+    questions.retryPage
+        = [this] { return confirm(QStringLiteral("Chyba skenování dokladu!"), QStringLiteral("opakovat")); };
+    questions.keepPages = [this](int pages) {
+        // Only "zahodit" throws the pages away; Enter, Esc and closing keep them.
+        m_question->setText(QStringLiteral("Uložit už naskenované strany (%1) jako doklad?").arg(pages));
+        m_question->setButtonCount(2);
+        m_question->setButton(0, QStringLiteral("uložit"), QuestionDialog::Ok);
+        m_question->setButton(1, QStringLiteral("zahodit"), QuestionDialog::Yes);
+        return m_question->ask() != QuestionDialog::Yes;
+    };
+    questions.showPage = [this](const QString& pagePdf) { PagePreview::showFile(pagePdf, this); };
+    questions.tell = [this](const QString& text) { tell(text); };
+    questions.busy = [this](bool busy) { setBusy(busy); };
+    return DocumentAcquisition(m_scanner, this, std::move(questions));
+}
+
 bool DocumentsWindow::makeSlotFile(const QString& slotFile)
 {
+    DocumentAcquisition from = acquisition();
     if (m_ui->suiCheckBox1->isChecked()) {
         const QString chosen = m_chooseFile(this);
         if (chosen.isEmpty())
             return false;
         QDir::setCurrent(AppDir::path());
-        // Taken over unchanged, whatever the file holds.
-        if (!FileCopy::copyKeepingDate(chosen, slotFile))
-            failWith(QStringLiteral("Soubor „%1“ nelze přečíst ani zkopírovat. Doklad nebyl uložen.")
-                         .arg(QDir::toNativeSeparators(chosen)));
-    } else {
-        if (!scanPages(slotFile))
-            return false;
-        if (!QFile::exists(slotFile)) {
-            tell(QStringLiteral("POZOR - chyba při zápisu PDF. Doklad neuložen."));
-            return false;
-        }
+        return from.takeFile(chosen, slotFile);
+    }
+    if (!from.scanPages(slotFile))
+        return false;
+    if (!QFile::exists(slotFile)) {
+        tell(QStringLiteral("POZOR - chyba při zápisu PDF. Doklad neuložen."));
+        return false;
     }
     if (QFileInfo(slotFile).size() == 0) {
         tell(QStringLiteral("Dokument je prázdný (0 bajtů). Doklad nebyl uložen."));
@@ -264,52 +292,11 @@ bool DocumentsWindow::makeSlotFile(const QString& slotFile)
     return true;
 }
 
-bool DocumentsWindow::scanPages(const QString& slotFile)
-{
-    const QString bitmap = AppDir::file(QStringLiteral("_str.bmp"));
-    const QString pagePdf = AppDir::file(QStringLiteral("_str.pdf"));
-    for (;;) {
-        QFile::remove(bitmap);
-        // What the user is shown is the page PDF as written, so what is stored.
-        while (!(m_scanner.acquirePage(bitmap, this) && PagePdf::write(bitmap, pagePdf))) {
-            if (!retryPage())
-                return false;
-        }
-        PagePreview::showFile(pagePdf, this);
-        // A failed append keeps the pages so far; the page can be appended again.
-        for (;;) {
-            try {
-                PdfAppend::append(slotFile, pagePdf);
-                break;
-            } catch (const std::exception& e) {
-                tell(QString::fromUtf8(e.what()));
-                if (!retryPage())
-                    return false;
-            }
-        }
-        m_question->setText(QStringLiteral("Vyberte čím pokračovat:"));
-        m_question->setButtonCount(3);
-        m_question->setButton(0, QStringLiteral("další strana"), QuestionDialog::Ok);
-        m_question->setButton(1, QStringLiteral("hotovo"), QuestionDialog::Cancel);
-        m_question->setButton(2, QStringLiteral("storno"), QuestionDialog::Yes);
-        const int answer = m_question->ask();
-        if (answer == QuestionDialog::Yes)
-            return false;
-        if (answer == QuestionDialog::Cancel)
-            return true;
-    }
-}
-
-bool DocumentsWindow::retryPage()
-{
-    return confirm(QStringLiteral("Chyba skenování dokladu!"), QStringLiteral("opakovat"));
-}
-
 void DocumentsWindow::store(int type, const QString& description, const QString& slotFile)
 {
     QFile file(slotFile);
     if (!file.open(QIODevice::ReadOnly))
-        failWith(QStringLiteral("Unable to open %1: %2").arg(slotFile, file.errorString()));
+        failWith(QStringLiteral("Soubor dokladu %1 nelze otevřít: %2").arg(slotFile, file.errorString()));
     try {
         BusyCursor busy;
         m_store.replace(m_orderNumber, type, description, file);
@@ -322,9 +309,17 @@ void DocumentsWindow::store(int type, const QString& description, const QString&
 void DocumentsWindow::setScanning(bool scanning)
 {
     m_scanning = scanning;
-    for (SlotButtons& row : m_slots)
-        row.scan->setEnabled(!scanning);
-    m_ui->suiButton20->setEnabled(!scanning && !m_ui->suiCheckBox1->isChecked());
+    updateActions();
+}
+
+void DocumentsWindow::setBusy(bool busy)
+{
+    m_busy = busy;
+    if (busy)
+        m_busyCursor.emplace();
+    else
+        m_busyCursor.reset();
+    updateActions();
 }
 
 void DocumentsWindow::refuseLoadingFromFile()
@@ -360,13 +355,14 @@ void DocumentsWindow::restoreFormState()
 
 void DocumentsWindow::saveFormState()
 {
-    m_formState.saveValues({{kExternalKey, m_ui->suiCheckBox1->isChecked() ? QStringLiteral("True") : QStringLiteral("False")}});
+    m_formState.saveValues(
+        {{kExternalKey, m_ui->suiCheckBox1->isChecked() ? QStringLiteral("True") : QStringLiteral("False")}});
 }
 
 void DocumentsWindow::done(int result)
 {
-    // Not half-way into a store.
-    if (m_scanning)
+    // Not half-way into a store, nor while a page is being written.
+    if (m_scanning || m_busy)
         return;
     guarded([this] { saveFormState(); });
     QDialog::done(result);

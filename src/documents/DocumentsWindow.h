@@ -3,17 +3,20 @@
 #include "common/FormStateStore.h"
 #include "documents/DocumentSlot.h"
 #include "documents/DocumentStore.h"
+#include "widgets/BusyCursor.h"
 
 #include <QDialog>
 
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace Ui {
 class DocumentsWindow;
 }
 class Connection;
+class DocumentAcquisition;
 class QPushButton;
 class QuestionDialog;
 class Scanner;
@@ -33,6 +36,8 @@ public:
     ~DocumentsWindow() override;
 
     const QString& orderNumber() const { return m_orderNumber; }
+    // More than one order with this number share the documents shown: the window says so.
+    void setOrdersWithNumber(int count);
     // "A" when the slot held a document at the last refresh, else "N".
     QString slotState(int type) const;
 
@@ -58,17 +63,18 @@ private:
         bool filled;
     };
 
-    void buildSlotRows();
+    void connectSlotRows();
     SlotButtons& slotOf(int type);
     const SlotButtons& slotOf(int type) const;
+    DocumentAcquisition acquisition();
     // Makes the slot file from the chosen file or the scanner; false when there is nothing to store.
     bool makeSlotFile(const QString& slotFile);
-    // Scans pages into the slot file until the user is done; false when nothing is to be stored.
-    bool scanPages(const QString& slotFile);
-    // "Chyba skenování dokladu!": true for "opakovat".
-    bool retryPage();
     void store(int type, const QString& description, const QString& slotFile);
+    // One document at a time: the working files are the same for every slot.
     void setScanning(bool scanning);
+    // While a page is written off the user-interface thread the window repaints but takes no command.
+    void setBusy(bool busy);
+    void updateActions();
     void refuseLoadingFromFile();
     // The question box with the go-ahead button and "storno"; true for the go-ahead.
     bool confirm(const QString& text, const QString& go = QStringLiteral("pokračovat"));
@@ -87,5 +93,7 @@ private:
     QuestionDialog* m_error;
     FormStateStore m_formState {QStringLiteral("Tsken")};
     bool m_scanning = false;
+    bool m_busy = false;
+    std::optional<BusyCursor> m_busyCursor;
     bool m_shown = false;
 };

@@ -1,6 +1,7 @@
 #include "orders/OrderList.h"
 
 #include "db/Dataset.h"
+#include "db/Statement.h"
 #include "orders/OrderListModel.h"
 
 namespace {
@@ -11,6 +12,7 @@ const QString kQuery = QStringLiteral("select id,ZAKAZKA,ICO,NAZEVPODNI,POPIS,DA
 
 OrderList::OrderList(Connection& connection, QObject* parent)
     : QObject(parent)
+    , m_connection(connection)
     , m_dataset(std::make_unique<Dataset>(connection, kQuery))
     , m_model(std::make_unique<OrderListModel>(*m_dataset))
 {
@@ -43,4 +45,12 @@ std::optional<qint64> OrderList::currentId() const
 QString OrderList::currentOrderNumber() const
 {
     return m_dataset->currentValue(u"ZAKAZKA").toString();
+}
+
+int OrderList::countWithNumber(const QString& number)
+{
+    Statement count(m_connection, QStringLiteral("select count(*) from vorlany where ZAKAZKA = ?"));
+    count.bind(0, number);
+    count.execute();
+    return count.next() ? count.value(0).toInt() : 0;
 }

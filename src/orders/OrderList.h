@@ -30,8 +30,11 @@ public:
     bool makeCurrent(qint64 id);
     std::optional<qint64> currentId() const;
     QString currentOrderNumber() const;
+    // How many orders carry the number (documents are kept by number, so they share them).
+    int countWithNumber(const QString& number);
 
 private:
+    Connection& m_connection;
     std::unique_ptr<Dataset> m_dataset;
     std::unique_ptr<OrderListModel> m_model;
 };

@@ -9,6 +9,8 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 QuestionDialog::QuestionDialog(const QString& caption, QWidget* parent)
     : QDialog(parent)
     , m_icon(new QLabel(this))
@@ -29,7 +31,7 @@ QuestionDialog::QuestionDialog(const QString& caption, QWidget* parent)
     for (std::size_t i = 0; i < m_buttons.size(); ++i) {
         m_buttons[i] = new QPushButton(captions[i], this);
         m_buttons[i]->setObjectName(QStringLiteral("button%1").arg(i + 1));
-        // Enter means the OK button wherever the focus is, so no button takes it for itself.
+        // Enter presses the focused button; keyPressEvent() decides, not Qt's default button.
         m_buttons[i]->setAutoDefault(false);
         connect(m_buttons[i], &QPushButton::clicked, this, [this, i] { done(m_results[i]); });
         buttons->addWidget(m_buttons[i]);
@@ -76,17 +78,28 @@ void QuestionDialog::setButton(int index, const QString& caption, int result)
 
 void QuestionDialog::updateButtons()
 {
+    QPushButton* fallback = defaultButton();
     for (std::size_t i = 0; i < m_buttons.size(); ++i) {
-        const bool shown = int(i) < m_count;
-        m_buttons[i]->setVisible(shown);
-        m_buttons[i]->setDefault(shown && m_results[i] == Ok);
+        m_buttons[i]->setVisible(int(i) < m_count);
+        m_buttons[i]->setDefault(m_buttons[i] == fallback);
     }
+}
+
+QPushButton* QuestionDialog::defaultButton() const
+{
+    for (int i = 0; i < m_count; ++i) {
+        if (m_results[std::size_t(i)] == Ok)
+            return m_buttons[std::size_t(i)];
+    }
+    return m_buttons.front();
 }
 
 int QuestionDialog::ask()
 {
     if (MessageHook* hook = MessageHook::active())
         return hook->record(QStringLiteral("question"), windowTitle(), text());
+    // Not the button the last answer was given with: a reflex Enter must mean the default.
+    defaultButton()->setFocus();
     return exec();
 }
 
@@ -103,12 +116,9 @@ int QuestionDialog::ask(const QString& text, Icon icon, const QList<Choice>& cho
 void QuestionDialog::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        for (int i = 0; i < m_count; ++i) {
-            if (m_results[i] == Ok) {
-                done(Ok);
-                return;
-            }
-        }
+        auto* focused = qobject_cast<QPushButton*>(focusWidget());
+        const auto at = std::find(m_buttons.begin(), m_buttons.begin() + m_count, focused);
+        (at != m_buttons.begin() + m_count ? *at : defaultButton())->click();
         return;
     }
     QDialog::keyPressEvent(event);

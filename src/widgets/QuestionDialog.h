@@ -9,7 +9,9 @@ class QPushButton;
 
 // A window's modal question box: caption, text, one to three buttons each with a result (1 OK,
 // 2 Cancel, 6 Yes, 7 No) and an icon. Whatever a caller sets stays on the instance for later
-// callers. Esc and closing answer the button whose result is 2, Enter the one whose result is 1.
+// callers. Esc and closing answer 2 (the button whose result is 2, if any). Each question opens
+// with the focus on its default, the button whose result is 1 (else the first one); Enter
+// presses the button that has the focus.
 class QuestionDialog : public QDialog {
     Q_OBJECT
 
@@ -42,6 +44,7 @@ protected:
 
 private:
     void updateButtons();
+    QPushButton* defaultButton() const;
 
     QLabel* m_icon;
     QLabel* m_text;

@@ -7,11 +7,13 @@
 
 #include "common/AppDir.h"
 #include "common/MessageHook.h"
+#include "common/WorkFolder.h"
 #include "documents/DocumentsWindow.h"
 #include "documents/scan/PagePreview.h"
 #include "documents/scan/SaneScanner.h"
 #include "documents/scan/SaneSession.h"
 #include "documents/scan/ScanDialog.h"
+#include "widgets/QuestionDialog.h"
 
 #include <QApplication>
 #include <QDir>
@@ -23,7 +25,6 @@
 
 #include <functional>
 #include <memory>
-
 
 // Scanning pages into a slot through the documents window: the questions between pages, the
 // slot file built page by page, and what is stored at the end.
@@ -61,7 +62,8 @@ private:
     static QList<int> storedWidths(TestDb& db)
     {
         const QString path = AppDir::file(QStringLiteral("stored.pdf"));
-        TestFiles::write(path, QByteArray::fromHex(db.scalar(QStringLiteral("select hex(obsah) from dokladya")).toLatin1()));
+        TestFiles::write(
+            path, QByteArray::fromHex(db.scalar(QStringLiteral("select hex(obsah) from dokladya")).toLatin1()));
         const PdfFacts pdf = PdfFacts::read(path);
         QList<int> widths;
         for (const PdfFacts::Page& page : pdf.pages)
@@ -92,6 +94,7 @@ private slots:
     void cleanup()
     {
         m_hook.reset();
+        WorkFolder::remove();
         m_appDir.reset();
     }
 
@@ -99,8 +102,9 @@ private slots:
     {
         QTest::addColumn<QList<int>>("widths");
         QTest::addColumn<QList<int>>("answers"); // at "Vyberte čím pokračovat:", after each page
-        QTest::newRow("one page, hotovo") << QList<int> {120} << QList<int> {2};
-        QTest::newRow("three pages") << QList<int> {100, 200, 300} << QList<int> {1, 1, 2};
+        QTest::newRow("one page, hotovo") << QList<int> {120} << QList<int> {QuestionDialog::Cancel};
+        QTest::newRow("three pages") << QList<int> {100, 200, 300}
+                                     << QList<int> {QuestionDialog::Ok, QuestionDialog::Ok, QuestionDialog::Cancel};
     }
 
     void pagesAreStoredInScanningOrder()
@@ -121,6 +125,7 @@ private slots:
         QCOMPARE(m_hook->texts(), QStringList(answers.size(), u"Vyberte čím pokračovat:"_qs));
         QCOMPARE(w.window.slotState(84), u"A");
         QVERIFY(w.window.findChild<QPushButton*>(QStringLiteral("suiButton9"))->isEnabled());
+        QCOMPARE(w.scanner.ended, 1);
     }
 
     void pagesFromSanesTestDeviceAreStored()
@@ -146,14 +151,15 @@ private slots:
             }
         });
         user.start();
-        m_hook->queueAnswer(1); // další strana
-        m_hook->queueAnswer(2); // hotovo
+        m_hook->queueAnswer(QuestionDialog::Ok); // další strana
+        m_hook->queueAnswer(QuestionDialog::Cancel); // hotovo
         window.findChild<QPushButton*>(QStringLiteral("suiButton3"))->click();
 
         QCOMPARE(previews, 2);
         QCOMPARE(m_hook->texts(), QStringList(2, u"Vyberte čím pokračovat:"_qs));
         const QString stored = AppDir::file(QStringLiteral("stored.pdf"));
-        TestFiles::write(stored, QByteArray::fromHex(db.scalar(QStringLiteral("select hex(obsah) from dokladya")).toLatin1()));
+        TestFiles::write(
+            stored, QByteArray::fromHex(db.scalar(QStringLiteral("select hex(obsah) from dokladya")).toLatin1()));
         const PdfFacts pdf = PdfFacts::read(stored);
         QVERIFY2(pdf.valid, qPrintable(pdf.error));
         QCOMPARE(pdf.pages.size(), 2);
@@ -166,15 +172,17 @@ private slots:
     {
         TestDb db;
         REQUIRE_TEST_DB(db);
-        db.insertRows(QStringLiteral("dokladya"), {"typ", "popis", "cislodokladu", "obsah"}, {{84, "Scan", "Z1", "old"}});
+        db.insertRows(
+            QStringLiteral("dokladya"), {"typ", "popis", "cislodokladu", "obsah"}, {{84, "Scan", "Z1", "old"}});
         Window w(db);
         w.scanner.widths = {100, 200};
-        for (int answer : {1 /* overwrite */, 1 /* next page */, 6 /* storno */})
+        for (int answer :
+            {QuestionDialog::Ok /* overwrite */, QuestionDialog::Ok /* next page */, QuestionDialog::Yes /* storno */})
             m_hook->queueAnswer(answer);
         w.scanInto("suiButton9");
         QCOMPARE(db.scalar(QStringLiteral("select obsah from dokladya")), u"old");
-        // The pages so far stay on disk until the next scan into the slot.
-        QCOMPARE(PdfFacts::read(AppDir::file(QStringLiteral("84.pdf"))).pages.size(), 2);
+        // The pages so far stay in the working folder until the next scan into the slot.
+        QCOMPARE(PdfFacts::read(WorkFolder::file(QStringLiteral("84.pdf"))).pages.size(), 2);
     }
 
     void noPageThenStornoStoresNothing()
@@ -183,7 +191,7 @@ private slots:
         REQUIRE_TEST_DB(db);
         Window w(db);
         w.scanner.widths = {0, 0};
-        for (int answer : {1 /* opakovat */, 2 /* storno */})
+        for (int answer : {QuestionDialog::Ok /* opakovat */, QuestionDialog::Cancel /* storno */})
             m_hook->queueAnswer(answer);
         w.scanInto("suiButton3");
         QCOMPARE(w.scanner.acquired, 2);
@@ -198,15 +206,26 @@ private slots:
         REQUIRE_TEST_DB(db);
         Window w(db);
         w.scanner.widths = {-1, 150};
-        m_hook->queueAnswer(1); // opakovat
-        m_hook->queueAnswer(2); // hotovo
+        m_hook->queueAnswer(QuestionDialog::Ok); // opakovat
+        m_hook->queueAnswer(QuestionDialog::Cancel); // hotovo
         w.scanInto("suiButton3");
         QCOMPARE(m_hook->texts(), QStringList({u"Chyba skenování dokladu!"_qs, u"Vyberte čím pokračovat:"_qs}));
         QCOMPARE(storedWidths(db), QList<int> {150});
     }
 
+    void aFailedAppendKeepsTheEarlierPages_data()
+    {
+        QTest::addColumn<int>("keep"); // the answer when asked whether to store the pages so far
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("uložit") << int(QuestionDialog::Ok) << u"1"_qs;
+        QTest::newRow("Esc") << int(QuestionDialog::Cancel) << u"1"_qs;
+        QTest::newRow("zahodit") << int(QuestionDialog::Yes) << u"0"_qs;
+    }
+
     void aFailedAppendKeepsTheEarlierPages()
     {
+        QFETCH(int, keep);
+        QFETCH(QString, stored);
         TestDb db;
         REQUIRE_TEST_DB(db);
         Window w(db);
@@ -214,18 +233,23 @@ private slots:
         // The second page cannot be appended: its merged file cannot be made.
         w.scanner.beforePage = [&] {
             if (w.scanner.acquired == 2)
-                QDir(AppDir::path()).mkdir(QStringLiteral("_oba.pdf"));
+                QDir(WorkFolder::path()).mkdir(QStringLiteral("_oba.pdf"));
         };
-        for (int answer : {1 /* next page */, 1 /* the append's error */, 1 /* opakovat */, 1, 2 /* storno */})
+        for (int answer :
+            std::initializer_list<int> {QuestionDialog::Ok /* next page */, QuestionDialog::Ok /* the append's error */,
+                QuestionDialog::Ok /* opakovat */, QuestionDialog::Ok, QuestionDialog::Cancel /* storno */, keep})
             m_hook->queueAnswer(answer);
         w.scanInto("suiButton3");
         const QStringList said = m_hook->texts();
         QCOMPARE(said.count(u"Chyba skenování dokladu!"_qs), 2);
-        QCOMPARE(said.size(), 5);
-        QCOMPARE(db.scalar(QStringLiteral("select count(*) from dokladya")), u"0");
-        const PdfFacts slot = PdfFacts::read(AppDir::file(QStringLiteral("81.pdf")));
+        QCOMPARE(said.size(), 6);
+        QVERIFY(said.last().contains(u"(1)"));
+        QCOMPARE(db.scalar(QStringLiteral("select count(*) from dokladya")), stored);
+        const PdfFacts slot = PdfFacts::read(WorkFolder::file(QStringLiteral("81.pdf")));
         QCOMPARE(slot.pages.size(), 1);
         QCOMPARE(slot.pages.first().imageWidth, 100);
+        if (stored == u"1")
+            QCOMPARE(storedWidths(db), QList<int> {100});
     }
 };
 

@@ -1,4 +1,6 @@
+#include "PdfFacts.h"
 #include "QueuedScanner.h"
+#include "ScopedEnv.h"
 #include "ShellOpenRecorder.h"
 #include "TempAppDir.h"
 #include "TestDb.h"
@@ -8,10 +10,14 @@
 #include "common/FormStateStore.h"
 #include "common/IniFile.h"
 #include "common/MessageHook.h"
+#include "common/WorkFolder.h"
 #include "documents/DocumentSlot.h"
 #include "documents/DocumentsWindow.h"
+#include "widgets/QuestionDialog.h"
 
 #include <QCheckBox>
+#include <QImage>
+#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QtTest>
@@ -83,6 +89,7 @@ private slots:
     void cleanup()
     {
         m_hook.reset();
+        WorkFolder::remove();
         m_appDir.reset();
     }
 
@@ -102,43 +109,60 @@ private slots:
         QCOMPARE(w.enabled(), u"010 010 111 010 010 010 010 010 111");
 
         // Esc on the question deletes nothing; "pokračovat" deletes both rows of the slot.
-        m_hook->queueAnswer(2);
+        m_hook->queueAnswer(QuestionDialog::Cancel);
         w.click("suiButton14");
         QCOMPARE(m_hook->texts(), QStringList {u"POZOR - dojde ke smazání dokumentu!"_qs});
-        m_hook->queueAnswer(1);
+        m_hook->queueAnswer(QuestionDialog::Ok);
         w.click("suiButton14");
         QCOMPARE(w.states(), u"NNNNNNNNA");
         QCOMPARE(w.enabled(), u"010 010 010 010 010 010 010 010 111");
         QCOMPARE(rows(db), u"Z1/80/x/a Z1/90/x/b Z1/x/c Z2/83/x/d Z1/89/Scan/g");
     }
 
-    void aFileTakenOverReplacesTheSlotByteForByte()
+    void aChosenFileReplacesTheSlotAsAPdf()
     {
         TestDb db;
         REQUIRE_TEST_DB(db);
         addDocuments(db, {{84, "Scan", "Z1", "old 1"}, {84, "Scan", "Z1", "old 2"}});
-        QByteArray jpg("\xFF\xD8\xFF\xE0", 4);
-        jpg += QByteArray(100000, '\0') + "\r\n\x1A end";
-        const QString chosen = TestFiles::write(m_appDir->filePath(QStringLiteral("sken.jpg")), jpg);
-        Window w(db, QStringLiteral("Z1"), chosen);
+        QImage photo(300, 200, QImage::Format_RGB32);
+        photo.fill(Qt::yellow);
+        const QString jpg = m_appDir->filePath(QStringLiteral("sken.jpg"));
+        QVERIFY(photo.save(jpg, "JPG"));
+        Window w(db, QStringLiteral("Z1"), jpg);
         w.external()->setChecked(true);
 
         // "storno" at the overwrite question changes nothing.
-        m_hook->queueAnswer(2);
+        m_hook->queueAnswer(QuestionDialog::Cancel);
         w.click("suiButton9");
         QCOMPARE(m_hook->texts(), QStringList {u"Pozor - bude přepsán původní dokument!"_qs});
         QCOMPARE(rows(db), u"Z1/84/Scan/old 1 Z1/84/Scan/old 2");
         QVERIFY(w.button("suiButton9")->isEnabled());
 
-        m_hook->queueAnswer(1);
+        // A JPG is stored as a one-page PDF that the viewer can open.
+        m_hook->queueAnswer(QuestionDialog::Ok);
         w.click("suiButton9");
-        QCOMPARE(db.scalar(QStringLiteral("select count(*) from dokladya")), u"1");
-        QCOMPARE(db.scalar(QStringLiteral("select concat_ws('/', typ, popis, cislodokladu) from dokladya")),
-            u"84/Scan/Z1");
-        QCOMPARE(db.scalar(QStringLiteral("select hex(obsah) from dokladya")), QString::fromLatin1(jpg.toHex().toUpper()));
-        QCOMPARE(TestFiles::read(AppDir::file(QStringLiteral("84.pdf"))), jpg);
+        QCOMPARE(db.scalar(QStringLiteral("select concat_ws('/', count(*), typ, popis, cislodokladu, left(obsah, 5)) "
+                                          "from dokladya")),
+            u"1/84/Scan/Z1/%PDF-");
+        const QString stored = TestFiles::write(m_appDir->filePath(QStringLiteral("stored.pdf")),
+            QByteArray::fromHex(db.scalar(QStringLiteral("select hex(obsah) from dokladya")).toLatin1()));
+        QCOMPARE(PdfFacts::read(stored).pages.size(), 1);
         QCOMPARE(w.states(), u"NNNANNNNN");
         QVERIFY(w.button("suiButton9")->isEnabled());
+    }
+
+    void aFileThatIsNeitherPdfNorImageIsRefused()
+    {
+        TestDb db;
+        REQUIRE_TEST_DB(db);
+        addDocuments(db, {{84, "Scan", "Z1", "old"}});
+        Window w(db, QStringLiteral("Z1"), TestFiles::write(m_appDir->filePath(QStringLiteral("x.pdf")), "<html>"));
+        w.external()->setChecked(true);
+        m_hook->queueAnswer(QuestionDialog::Ok);
+        w.click("suiButton9");
+        QCOMPARE(m_hook->texts().size(), 2);
+        QVERIFY(m_hook->texts().last().contains(u"není dokument PDF ani obrázek"));
+        QCOMPARE(rows(db), u"Z1/84/Scan/old");
     }
 
     void anEmptyFileOrACancelledDialogStoresNothing()
@@ -165,10 +189,11 @@ private slots:
         TestDb db;
         REQUIRE_TEST_DB(db);
         Window w(db, QStringLiteral("Z1"));
-        m_hook->queueAnswer(2); // storno at the page-failure question
+        m_hook->queueAnswer(QuestionDialog::Cancel); // storno at the page-failure question
         w.click("suiButton5");
         w.click("suiButton20");
         QCOMPARE(w.scanner.acquired, 1);
+        QCOMPARE(w.scanner.ended, 1);
         QCOMPARE(w.scanner.chosen, 1);
         QCOMPARE(m_hook->texts(), QStringList {u"Chyba skenování dokladu!"_qs});
         QCOMPARE(rows(db), QString());
@@ -184,7 +209,7 @@ private slots:
                                "signal sqlstate '45000' set message_text = 'disk full'"));
         Window w(db, QStringLiteral("Z1"), TestFiles::write(m_appDir->filePath(QStringLiteral("new.pdf")), "%PDF-new"));
         w.external()->setChecked(true);
-        m_hook->queueAnswer(1);
+        m_hook->queueAnswer(QuestionDialog::Ok);
         w.click("suiButton5");
         QCOMPARE(m_hook->shown().last().kind, u"error");
         QVERIFY(m_hook->texts().last().contains(u"původní dokument zůstává"));
@@ -202,11 +227,13 @@ private slots:
         ShellOpenRecorder shell;
         const QString number = QStringLiteral("O'Neil \"7\" C:\\x");
         addDocuments(db, {{86, "Scan", number, "%PDF-first"}, {86, "Scan", number, "%PDF-second"}});
-        TestFiles::write(AppDir::file(QStringLiteral("__pr.pdf")), "previous");
+        TestFiles::write(WorkFolder::file(QStringLiteral("__pr.pdf")), "previous");
         Window w(db, number);
         w.click("suiButton15");
-        QCOMPARE(TestFiles::read(AppDir::file(QStringLiteral("__pr.pdf"))), QByteArray("%PDF-first"));
-        QTRY_COMPARE(shell.opened(), AppDir::file(QStringLiteral("__pr.pdf")));
+        QCOMPARE(TestFiles::read(WorkFolder::file(QStringLiteral("__pr.pdf"))), QByteArray("%PDF-first"));
+        QTRY_COMPARE(shell.opened(), WorkFolder::file(QStringLiteral("__pr.pdf")));
+        // The working files of this program stay out of the shared application directory.
+        QVERIFY(!QFileInfo::exists(AppDir::file(QStringLiteral("__pr.pdf"))));
 
         // Another workstation empties the slot meanwhile: said, and the window catches up.
         db.exec(QStringLiteral("delete from dokladya"));
@@ -228,9 +255,9 @@ private slots:
         w.click("suiButton22");
         QCOMPARE(w.states(), u"NNNNNNANN");
         w.click("suiButton21");
-        QCOMPARE(TestFiles::read(AppDir::file(QStringLiteral("__pr.pdf"))), QByteArray("%PDF-d"));
-        QTRY_COMPARE(shell.opened(), AppDir::file(QStringLiteral("__pr.pdf")));
-        m_hook->queueAnswer(1);
+        QCOMPARE(TestFiles::read(WorkFolder::file(QStringLiteral("__pr.pdf"))), QByteArray("%PDF-d"));
+        QTRY_COMPARE(shell.opened(), WorkFolder::file(QStringLiteral("__pr.pdf")));
+        m_hook->queueAnswer(QuestionDialog::Ok);
         w.click("suiButton27");
         QCOMPARE(w.states(), u"NNNNNNNNN");
         QCOMPARE(rows(db), u"a'b\"c\\dx/87/Scan/neighbour");
@@ -260,6 +287,78 @@ private slots:
         QCOMPARE(IniFile(FormStateStore(QStringLiteral("Tsken")).filePath())
                      .readString(QStringLiteral("Tsken"), QStringLiteral("suiCheckBox1_Checked")),
             u"False");
+    }
+
+    void anEmptyStoredDocumentIsSaidAndNotOpened()
+    {
+        TestDb db;
+        REQUIRE_TEST_DB(db);
+        ShellOpenRecorder shell;
+        addDocuments(db, {{81, "Scan", "Z1", {}}, {82, "Scan", "Z1", ""}});
+        Window w(db, QStringLiteral("Z1"));
+        for (const char* view : {"suiButton1", "suiButton4"})
+            w.click(view);
+        QCOMPARE(m_hook->texts().size(), 2);
+        for (const QString& text : m_hook->texts())
+            QVERIFY2(text.contains(u"je prázdný"), qPrintable(text));
+        QVERIFY(!QFileInfo::exists(WorkFolder::file(QStringLiteral("__pr.pdf"))));
+        QCOMPARE(w.states(), u"AANNNNNNN");
+    }
+
+    void viewingWithoutAProgramForPdfSaysSo()
+    {
+        TestDb db;
+        REQUIRE_TEST_DB(db);
+        addDocuments(db, {{81, "Scan", "Z1", "%PDF-x"}});
+        const ScopedEnv noOpener("PATH", m_appDir->path().toUtf8());
+        Window w(db, QStringLiteral("Z1"));
+        w.click("suiButton1");
+        QCOMPARE(m_hook->texts().size(), 1);
+        QVERIFY2(m_hook->texts().first().contains(u"neotevírá žádný program"), qPrintable(m_hook->texts().first()));
+    }
+
+    void aNumberOfSeveralOrdersIsSaid()
+    {
+        TestDb db;
+        REQUIRE_TEST_DB(db);
+        Window w(db, QStringLiteral("Z7"));
+        auto* notice = w.window.findChild<QLabel*>(QStringLiteral("sharedNumberLabel"));
+        QVERIFY(notice->isHidden());
+        w.window.setOrdersWithNumber(2);
+        QVERIFY(notice->isVisible());
+        QVERIFY(notice->text().contains(u"Z7"));
+        w.window.setOrdersWithNumber(1);
+        QVERIFY(notice->isHidden());
+    }
+
+    void theRowsAreAlignedWholeAndInKeyboardOrder()
+    {
+        TestDb db;
+        REQUIRE_TEST_DB(db);
+        Window w(db, QStringLiteral("Z1"));
+        QStringList order;
+        QStringList expected;
+        QWidget* at = w.button(kDocumentSlots.front().viewButton);
+        for (const DocumentSlot& slot : kDocumentSlots) {
+            QPushButton* view = w.button(slot.viewButton);
+            for (const char* name : {slot.viewButton, slot.scanButton, slot.deleteButton}) {
+                QPushButton* b = w.button(name);
+                expected << QLatin1String(name);
+                QCOMPARE(b->y(), view->y());
+                QVERIFY2(b->width() >= b->sizeHint().width() && b->height() >= b->sizeHint().height(), name);
+                QVERIFY(!b->accessibleName().isEmpty() || !b->text().isEmpty());
+            }
+            QCOMPARE(
+                w.button(slot.scanButton)->accessibleName(), QStringLiteral("Scan – ") + QString::fromUtf8(slot.name));
+        }
+        expected << u"suiButton20"_qs << u"suiCheckBox1"_qs << u"suiButton2"_qs;
+        for (int i = 0; i < expected.size(); ++i, at = at->nextInFocusChain()) {
+            while (at->focusPolicy() == Qt::NoFocus)
+                at = at->nextInFocusChain();
+            order << at->objectName();
+        }
+        QCOMPARE(order, expected);
+        QVERIFY(w.window.rect().contains(w.window.childrenRect()));
     }
 
     void loadingFromFileThroughTheViewButtonIsRefused()

@@ -15,7 +15,9 @@ public:
     std::function<void()> beforePage;
     int acquired = 0;
     int chosen = 0;
+    int ended = 0;
 
     void chooseDevice(QWidget* owner) override;
     bool acquirePage(const QString& bitmapPath, QWidget* owner) override;
+    void endAcquisition() override { ++ended; }
 };

@@ -22,30 +22,57 @@ private:
     }
 
 private slots:
-    void keysAndCloseChooseTheirButtons_data()
+    void keysChooseTheFocusedButton_data()
     {
+        QTest::addColumn<QString>("focus"); // the button the user moved to; empty: as opened
         QTest::addColumn<int>("key");
         QTest::addColumn<int>("result");
-        QTest::addRow("Enter is OK") << int(Qt::Key_Return) << 1;
-        QTest::addRow("keypad Enter is OK") << int(Qt::Key_Enter) << 1;
-        QTest::addRow("Esc is Cancel") << int(Qt::Key_Escape) << 2;
+        QTest::addRow("Enter as opened is the default") << QString() << int(Qt::Key_Return) << int(QuestionDialog::Ok);
+        QTest::addRow("Enter on hotovo") << u"button2"_qs << int(Qt::Key_Return) << int(QuestionDialog::Cancel);
+        QTest::addRow("keypad Enter on storno") << u"button3"_qs << int(Qt::Key_Enter) << int(QuestionDialog::Yes);
+        QTest::addRow("Esc on storno is Cancel") << u"button3"_qs << int(Qt::Key_Escape) << int(QuestionDialog::Cancel);
     }
-    void keysAndCloseChooseTheirButtons()
+    void keysChooseTheFocusedButton()
     {
+        QFETCH(QString, focus);
         QFETCH(int, key);
         QFETCH(int, result);
-        QuestionDialog dialog(QStringLiteral("Reveda zizure"));
-        dialog.setText(QStringLiteral("Opravdu zrušit adresu?"));
-        dialog.setButtonCount(2);
-        dialog.setButton(0, QStringLiteral("Zrušit"), QuestionDialog::Ok);
-        dialog.setButton(1, QStringLiteral("Ne"), QuestionDialog::Cancel);
-        // The focus on the other button must not change what Enter means.
+        QuestionDialog dialog(QStringLiteral("Evidence fa"));
+        dialog.setText(QStringLiteral("Vyberte čím pokračovat:"));
+        dialog.setButtonCount(3);
+        dialog.setButton(0, QStringLiteral("další strana"), QuestionDialog::Ok);
+        dialog.setButton(1, QStringLiteral("hotovo"), QuestionDialog::Cancel);
+        dialog.setButton(2, QStringLiteral("storno"), QuestionDialog::Yes);
         QCOMPARE(answer(dialog,
                      [&] {
-                         dialog.findChild<QPushButton*>(QStringLiteral("button2"))->setFocus();
+                         if (!focus.isEmpty())
+                             dialog.findChild<QPushButton*>(focus)->setFocus();
                          QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
                      }),
             result);
+    }
+
+    void everyQuestionOpensOnItsDefault()
+    {
+        QuestionDialog dialog(QStringLiteral("Evidence fa"));
+        dialog.setButtonCount(2);
+        dialog.setButton(0, QStringLiteral("storno"), QuestionDialog::Cancel);
+        dialog.setButton(1, QStringLiteral("pokračovat"), QuestionDialog::Ok);
+        auto* second = dialog.findChild<QPushButton*>(QStringLiteral("button2"));
+        for (int round = 0; round < 2; ++round) {
+            // Answered with the other button last time: the focus is back on the default.
+            QCOMPARE(answer(dialog,
+                         [&] {
+                             QCOMPARE(QApplication::focusWidget(), second);
+                             dialog.findChild<QPushButton*>(QStringLiteral("button1"))->setFocus();
+                             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+                         }),
+                int(QuestionDialog::Cancel));
+        }
+        // Without a button for 1 the first one is the default.
+        dialog.setButton(1, QStringLiteral("konec"), QuestionDialog::Yes);
+        QCOMPARE(answer(dialog, [&] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); }),
+            int(QuestionDialog::Cancel));
     }
 
     void closingAnswersCancelAndSettingsStay()
@@ -63,7 +90,7 @@ private slots:
         QCOMPARE(dialog.text(), QStringLiteral("Přepsat?"));
         QCOMPARE(dialog.findChild<QPushButton*>(QStringLiteral("button3"))->text(), QStringLiteral("konec"));
         dialog.setButtonCount(1);
-        QCOMPARE(answer(dialog, [&] { QTest::keyClick(&dialog, Qt::Key_Return); }), 1);
+        QCOMPARE(answer(dialog, [&] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); }), 1);
         QVERIFY(dialog.findChild<QPushButton*>(QStringLiteral("button2"))->isHidden());
     }
 };

@@ -1,0 +1,111 @@
+#include "documents/DocumentAcquisition.h"
+
+#include "common/BackgroundJob.h"
+#include "common/FileCopy.h"
+#include "common/WorkFolder.h"
+#include "documents/Scanner.h"
+#include "documents/scan/PagePdf.h"
+#include "documents/scan/PdfAppend.h"
+
+#include <QDir>
+#include <QFile>
+#include <QScopeGuard>
+
+#include <stdexcept>
+
+DocumentAcquisition::DocumentAcquisition(Scanner& scanner, QWidget* owner, Questions questions)
+    : m_scanner(scanner)
+    , m_owner(owner)
+    , m_questions(std::move(questions))
+{
+}
+
+bool DocumentAcquisition::scanPages(const QString& slotFile)
+{
+    const auto ended = qScopeGuard([this] { m_scanner.endAcquisition(); });
+    const QString bitmap = WorkFolder::file(QStringLiteral("_str.bmp"));
+    const QString pagePdf = WorkFolder::file(QStringLiteral("_str.pdf"));
+    for (int pages = 0;; ++pages) {
+        // A slip (closing the scanner's window instead of scanning) must not cost the pages so far.
+        if (!acquirePage(bitmap, pagePdf))
+            return pages > 0 && m_questions.keepPages(pages);
+        // What the user is shown is the page PDF as written, so what is stored.
+        m_questions.showPage(pagePdf);
+        if (!appendPage(slotFile, pagePdf))
+            return pages > 0 && m_questions.keepPages(pages);
+        switch (m_questions.next()) {
+        case Next::Cancel:
+            return false;
+        case Next::Done:
+            return true;
+        case Next::Page:
+            break;
+        }
+    }
+}
+
+bool DocumentAcquisition::acquirePage(const QString& bitmap, const QString& pagePdf)
+{
+    for (;;) {
+        QFile::remove(bitmap);
+        bool written = false;
+        if (m_scanner.acquirePage(bitmap, m_owner) && runBusy([&] { written = PagePdf::write(bitmap, pagePdf); })
+            && written)
+            return true;
+        if (!m_questions.retryPage())
+            return false;
+    }
+}
+
+bool DocumentAcquisition::appendPage(const QString& slotFile, const QString& pagePdf)
+{
+    // A failed append keeps the pages so far and the page, so it can be appended again.
+    while (!runBusy([&] { PdfAppend::append(slotFile, pagePdf); })) {
+        if (!m_questions.retryPage())
+            return false;
+    }
+    return true;
+}
+
+bool DocumentAcquisition::takeFile(const QString& chosen, const QString& slotFile)
+{
+    QFile file(chosen);
+    if (!file.open(QIODevice::ReadOnly)) {
+        m_questions.tell(QStringLiteral("Soubor „%1“ nelze přečíst: %2. Doklad nebyl uložen.")
+                             .arg(QDir::toNativeSeparators(chosen), file.errorString()));
+        return false;
+    }
+    if (file.size() == 0) {
+        m_questions.tell(QStringLiteral("Dokument je prázdný (0 bajtů). Doklad nebyl uložen."));
+        return false;
+    }
+    const bool pdf = file.peek(5) == "%PDF-";
+    file.close();
+    if (pdf) {
+        if (!FileCopy::copyKeepingDate(chosen, slotFile))
+            throw std::runtime_error(QStringLiteral("Soubor „%1“ nelze zkopírovat. Doklad nebyl uložen.")
+                                         .arg(QDir::toNativeSeparators(chosen))
+                                         .toStdString());
+        return true;
+    }
+    bool image = false;
+    if (!runBusy([&] { image = PagePdf::write(chosen, slotFile); }))
+        return false;
+    if (!image)
+        m_questions.tell(QStringLiteral("Soubor „%1“ není dokument PDF ani obrázek. Doklad nebyl uložen.")
+                             .arg(QDir::toNativeSeparators(chosen)));
+    return image;
+}
+
+bool DocumentAcquisition::runBusy(const std::function<void()>& job)
+{
+    m_questions.busy(true);
+    const auto idle = qScopeGuard([this] { m_questions.busy(false); });
+    try {
+        BackgroundJob::run(job);
+        return true;
+    } catch (const std::exception& e) {
+        m_questions.tell(QString::fromUtf8(e.what()));
+        return false;
+    }
+}
