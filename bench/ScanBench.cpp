@@ -8,7 +8,7 @@
 #include "BenchSupport.h"
 #include "SaneTestConfig.h"
 
-#include "documents/scan/PagePdf.h"
+#include "documents/pagepdf/PagePdf.h"
 #include "documents/scan/SaneSession.h"
 #include "documents/scan/ScanDevice.h"
 #include "documents/scan/ScanDialog.h"
@@ -17,8 +17,8 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QEventLoop>
+#include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -109,9 +109,9 @@ void readOnly(ScanDevice& device)
     sane_cancel(device.handle());
 }
 
-bool scan(std::unique_ptr<ScanDevice> device, const QString& page)
+bool scan(ScanDevice& device, const QString& page)
 {
-    ScanDialog dialog(std::move(device), page);
+    ScanDialog dialog(device, page);
     dialog.show();
     QEventLoop written;
     QObject::connect(&dialog, &QDialog::finished, &written, &QEventLoop::quit);
@@ -138,13 +138,13 @@ void largePages(const std::shared_ptr<SaneSession>& session, const QString& page
             raw = double(parameters.bytes_per_line) * parameters.lines;
             bool written = false;
             double took = 0;
-            scanPeak.push_back(double(peakOf([&] { took = seconds([&] { written = scan(std::move(device), page); }); })));
+            scanPeak.push_back(
+                double(peakOf([&] { took = seconds([&] { written = scan(*device, page); }); })));
             if (!written)
                 qFatal("the %d dpi page was not scanned", dpi);
             scanTime.push_back(took);
             bool converted = false;
-            pdfPeak.push_back(
-                double(peakOf([&] { took = seconds([&] { converted = PagePdf::write(page, pdf); }); })));
+            pdfPeak.push_back(double(peakOf([&] { took = seconds([&] { converted = PagePdf::write(page, pdf); }); })));
             pdfTime.push_back(converted ? took : -1);
         }
         const auto mb = [](double bytes) { return bytes / 1e6; };
@@ -181,7 +181,7 @@ int main(int argc, char** argv)
         for (const auto& [name, value] : QList<std::pair<QString, QVariant>> {{"mode", "Color"}, {"resolution", 300},
                  {"tl-x", 0}, {"tl-y", 0}, {"br-x", 210}, {"br-y", 297}, {"test-picture", "Color pattern"}})
             device->setOption(name, value);
-        ScanDialog dialog(std::move(device), page);
+        ScanDialog dialog(*device, page);
         dialog.show();
         QEventLoop written;
         QObject::connect(&dialog, &QDialog::finished, &written, &QEventLoop::quit);

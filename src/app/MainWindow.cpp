@@ -9,7 +9,6 @@
 #include "db/WorkstationLock.h"
 #include "documents/DocumentStore.h"
 #include "documents/DocumentsWindow.h"
-#include "documents/scan/SaneScanner.h"
 #include "grid/DatasetGrid.h"
 #include "orders/OrderEditPanel.h"
 #include "orders/OrderList.h"
@@ -31,13 +30,13 @@ namespace {
 const QString kBaseFolderKey = QStringLiteral("DirectoryEdit1_Text");
 }
 
-MainWindow::MainWindow(Connection& connection, QWidget* parent)
+MainWindow::MainWindow(Connection& connection, Scanner& scanner, QWidget* parent)
     : QMainWindow(parent)
     , m_ui(std::make_unique<Ui::MainWindow>())
     , m_connection(connection)
     , m_orders(new OrderList(connection, this))
     , m_question(new QuestionDialog(QStringLiteral("Tarmek05"), this))
-    , m_scanner(std::make_unique<SaneScanner>())
+    , m_scanner(scanner)
 {
     m_ui->setupUi(this);
     // After the form: the picker names its grid and panel as this window does, and a search by
@@ -100,11 +99,11 @@ void MainWindow::start()
     // The daily check runs before the list is read; an error in it leaves the list closed. Refused
     // settings may hide a mode that forbids the check, so then it does not run.
     bool handedOver = false;
-    const bool checked = !configured || m_settings.versionCheckMode != QLatin1String("A")
-        || guarded([this, &handedOver] {
-               if (!DailyGate::ranToday(QStringLiteral("vorlany"), QDate::currentDate()))
-                   handedOver = UpdateCheck::run(*m_question, this);
-           });
+    const bool checked
+        = !configured || m_settings.versionCheckMode != QLatin1String("A") || guarded([this, &handedOver] {
+              if (!DailyGate::ranToday(QStringLiteral("vorlany"), QDate::currentDate()))
+                  handedOver = UpdateCheck::run(*m_question, this);
+          });
     if (m_settings.versionCheckMode == QLatin1String("X"))
         m_ui->Kontrolaverze1->setVisible(false);
     if (configured && checked && guarded([this] { m_orders->open(); })
@@ -169,14 +168,9 @@ void MainWindow::showSavedOrder(qint64 id)
     });
 }
 
-void MainWindow::setScanner(std::unique_ptr<Scanner> scanner)
-{
-    m_scanner = std::move(scanner);
-}
-
 void MainWindow::openDocumentsWindow()
 {
-    DocumentsWindow window(m_connection, currentOrderNumber().value_or(QString()), *m_scanner, this);
+    DocumentsWindow window(m_connection, currentOrderNumber().value_or(QString()), m_scanner, this);
     window.exec();
 }
 

@@ -2,6 +2,7 @@
 #include "app/MainWindow.h"
 #include "common/LogFile.h"
 #include "db/Connection.h"
+#include "documents/scan/SaneScanner.h"
 
 #include <QStandardPaths>
 
@@ -11,7 +12,8 @@ int main(int argc, char* argv[])
     LogFile::install(
         QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + QStringLiteral("/vorlany.log"));
     Connection connection;
-    MainWindow window(connection);
+    SaneScanner scanner;
+    MainWindow window(connection, scanner);
     window.show();
     return app.exec();
 }

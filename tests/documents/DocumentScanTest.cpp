@@ -8,7 +8,7 @@
 #include "common/AppDir.h"
 #include "common/MessageHook.h"
 #include "documents/DocumentsWindow.h"
-#include "documents/scan/PagePreview.h"
+#include "documents/pagepdf/PagePreview.h"
 #include "documents/scan/SaneScanner.h"
 #include "documents/scan/SaneSession.h"
 #include "documents/scan/ScanDialog.h"

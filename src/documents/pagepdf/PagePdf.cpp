@@ -1,19 +1,22 @@
-#include "documents/scan/PagePdf.h"
+#include "documents/pagepdf/PagePdf.h"
 
-#include <QBuffer>
+#include "documents/pagepdf/PageBitmap.h"
+
+#include <QDir>
 #include <QFile>
-#include <QImage>
-#include <QImageReader>
-#include <QImageWriter>
-#include <QPainter>
 #include <QSaveFile>
-#include <QtEndian>
 
+#include <qpdf/Pipeline.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFWriter.hh>
 
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <jpeglib.h>
 #include <stdexcept>
+#include <vector>
 
 namespace {
 // A4 portrait in points, as PDF producers round it.
@@ -30,124 +33,168 @@ enum class Kind { LineArt, Grey, Colour };
     throw std::runtime_error(text.toStdString());
 }
 
-// Qt's BMP reader accepts a file cut short and fills the missing rows with whatever memory held,
-// so an interrupted scan would pass as a page. Uncompressed bitmaps must hold all their rows.
-bool bmpComplete(const QByteArray& data)
-{
-    if (!data.startsWith("BM"))
-        return true;
-    if (data.size() < 26)
-        return false;
-    const auto* bytes = reinterpret_cast<const uchar*>(data.constData());
-    const quint32 pixelOffset = qFromLittleEndian<quint32>(bytes + 10);
-    const quint32 headerSize = qFromLittleEndian<quint32>(bytes + 14);
-    qint64 width = 0;
-    qint64 height = 0;
-    quint32 bitCount = 0;
-    quint32 compression = 0;
-    if (headerSize == 12) {
-        width = qFromLittleEndian<quint16>(bytes + 18);
-        height = qFromLittleEndian<quint16>(bytes + 20);
-        bitCount = qFromLittleEndian<quint16>(bytes + 24);
-    } else {
-        if (data.size() < 34)
-            return false;
-        width = qFromLittleEndian<qint32>(bytes + 18);
-        height = qAbs(qint64(qFromLittleEndian<qint32>(bytes + 22)));
-        bitCount = qFromLittleEndian<quint16>(bytes + 28);
-        compression = qFromLittleEndian<quint32>(bytes + 30);
-    }
-    constexpr quint32 kRgb = 0;
-    constexpr quint32 kBitFields = 3;
-    if (compression != kRgb && compression != kBitFields)
-        return pixelOffset < quint32(data.size());
-    const qint64 stride = (width * bitCount + 31) / 32 * 4;
-    return pixelOffset + stride * height <= data.size();
-}
-
-// Scanners deliver no transparency, but a bitmap with an alpha channel is shown on white paper.
-QImage flattened(const QImage& image)
-{
-    if (!image.hasAlphaChannel())
-        return image.convertToFormat(QImage::Format_RGB32);
-    QImage flat(image.size(), QImage::Format_RGB32);
-    flat.fill(Qt::white);
-    QPainter(&flat).drawImage(0, 0, image);
-    return flat;
-}
-
 // Decided from the pixels, not the bitmap's depth: scanners often deliver line art in 8 or 24 bits.
-Kind kindOf(const QImage& rgb)
+Kind kindOf(PageBitmap& bitmap)
 {
     bool blackAndWhite = true;
-    for (int y = 0; y < rgb.height(); ++y) {
-        const auto* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
-        for (int x = 0; x < rgb.width(); ++x) {
-            const int red = qRed(line[x]);
-            if (red != qGreen(line[x]) || red != qBlue(line[x]))
+    const QSize size = bitmap.size();
+    for (int y = 0; y < size.height(); ++y) {
+        const uchar* rgb = bitmap.rgbRow(y);
+        for (int x = 0; x < size.width(); ++x, rgb += 3) {
+            if (rgb[0] != rgb[1] || rgb[0] != rgb[2])
                 return Kind::Colour;
-            if (red != 0 && red != 255)
+            if (rgb[0] != 0 && rgb[0] != 255)
                 blackAndWhite = false;
         }
     }
     return blackAndWhite ? Kind::LineArt : Kind::Grey;
 }
 
-std::string jpeg(const QImage& image)
+// Compressed bytes from libjpeg's memory destination, freed as libjpeg allocated them.
+struct Encoded {
+    unsigned char* data = nullptr;
+    unsigned long size = 0;
+    ~Encoded() { std::free(data); }
+};
+
+struct JpegError {
+    jpeg_error_mgr manager;
+    std::jmp_buf jump;
+    char message[JMSG_LENGTH_MAX];
+};
+
+void jpegFailed(j_common_ptr info)
 {
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "jpeg");
-    writer.setQuality(kJpegQuality);
-    writer.setOptimizedWrite(true);
-    if (!writer.write(image))
-        fail(QStringLiteral("Stranu nelze zakódovat jako JPEG: %1").arg(writer.errorString()));
-    return buffer.data().toStdString();
+    auto* error = reinterpret_cast<JpegError*>(info->err);
+    info->err->format_message(info, error->message);
+    std::longjmp(error->jump, 1);
+}
+
+// libjpeg reports errors by a jump back here: nothing in this frame needs a destructor after it.
+bool compress(jpeg_compress_struct& info, JpegError& error, PageBitmap& bitmap, bool grey, uchar* row, Encoded& out)
+{
+    if (setjmp(error.jump))
+        return false;
+    jpeg_mem_dest(&info, &out.data, &out.size);
+    info.image_width = JDIMENSION(bitmap.size().width());
+    info.image_height = JDIMENSION(bitmap.size().height());
+    info.input_components = grey ? 1 : 3;
+    info.in_color_space = grey ? JCS_GRAYSCALE : JCS_RGB;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, kJpegQuality, TRUE);
+    info.optimize_coding = TRUE;
+    jpeg_start_compress(&info, TRUE);
+    while (info.next_scanline < info.image_height) {
+        const uchar* rgb = bitmap.rgbRow(int(info.next_scanline));
+        JSAMPROW line = const_cast<uchar*>(rgb);
+        if (grey) {
+            for (JDIMENSION x = 0; x < info.image_width; ++x)
+                row[x] = rgb[3 * x];
+            line = row;
+        }
+        jpeg_write_scanlines(&info, &line, 1);
+    }
+    jpeg_finish_compress(&info);
+    return true;
+}
+
+// The page compressed row by row as it is read: only the JPEG is held, never the pixels.
+std::shared_ptr<Encoded> jpeg(PageBitmap& bitmap, bool grey)
+{
+    auto out = std::make_shared<Encoded>();
+    jpeg_compress_struct info {};
+    JpegError error {};
+    info.err = jpeg_std_error(&error.manager);
+    error.manager.error_exit = jpegFailed;
+    jpeg_create_compress(&info);
+    std::vector<uchar> row(std::size_t(bitmap.size().width()));
+    bool done = false;
+    try {
+        done = compress(info, error, bitmap, grey, row.data(), *out);
+    } catch (...) {
+        jpeg_destroy_compress(&info);
+        throw;
+    }
+    jpeg_destroy_compress(&info);
+    if (!done)
+        fail(QStringLiteral("Stranu nelze zakódovat jako JPEG: %1").arg(QString::fromLocal8Bit(error.message)));
+    return out;
 }
 
 // Rows of one bit per pixel, 1 for white as DeviceGray reads it; QPDFWriter compresses them.
-std::string packedBits(const QImage& rgb)
+std::shared_ptr<Encoded> packedBits(PageBitmap& bitmap)
 {
-    const int rowBytes = (rgb.width() + 7) / 8;
-    std::string bits(std::size_t(rowBytes) * std::size_t(rgb.height()), '\0');
-    for (int y = 0; y < rgb.height(); ++y) {
-        const auto* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
-        auto* row = reinterpret_cast<uchar*>(bits.data()) + std::size_t(y) * std::size_t(rowBytes);
-        for (int x = 0; x < rgb.width(); ++x) {
-            if (qRed(line[x]))
+    const QSize size = bitmap.size();
+    const std::size_t rowBytes = std::size_t(size.width() + 7) / 8;
+    auto out = std::make_shared<Encoded>();
+    out->size = rowBytes * std::size_t(size.height());
+    out->data = static_cast<unsigned char*>(std::calloc(out->size, 1));
+    if (!out->data)
+        fail(QStringLiteral("Na černobílou stranu %1 × %2 bodů nestačí paměť.").arg(size.width()).arg(size.height()));
+    for (int y = 0; y < size.height(); ++y) {
+        const uchar* rgb = bitmap.rgbRow(y);
+        uchar* row = out->data + std::size_t(y) * rowBytes;
+        for (int x = 0; x < size.width(); ++x) {
+            if (rgb[3 * x])
                 row[x >> 3] |= uchar(0x80 >> (x & 7));
         }
     }
-    return bits;
+    return out;
 }
 
-QPDFObjectHandle imageStream(QPDF& pdf, const QImage& rgb)
+// Hands qpdf the encoded picture when it writes it, without a copy of its own.
+class EncodedProvider : public QPDFObjectHandle::StreamDataProvider {
+public:
+    explicit EncodedProvider(std::shared_ptr<Encoded> bytes)
+        : m_bytes(std::move(bytes))
+    {
+    }
+    void provideStreamData(QPDFObjGen const&, Pipeline* pipeline) override
+    {
+        pipeline->write(m_bytes->data, m_bytes->size);
+        pipeline->finish();
+    }
+
+private:
+    std::shared_ptr<Encoded> m_bytes;
+};
+
+// The written PDF goes straight into the file that replaces the target when complete.
+class SaveFilePipeline : public Pipeline {
+public:
+    explicit SaveFilePipeline(QSaveFile& file)
+        : Pipeline("page PDF", nullptr)
+        , m_file(file)
+    {
+    }
+    void write(unsigned char const* data, size_t length) override
+    {
+        if (m_file.write(reinterpret_cast<const char*>(data), qint64(length)) != qint64(length))
+            throw std::runtime_error(m_file.errorString().toStdString());
+    }
+    void finish() override { }
+
+private:
+    QSaveFile& m_file;
+};
+
+QPDFObjectHandle imageStream(QPDF& pdf, PageBitmap& bitmap)
 {
     QPDFObjectHandle image = pdf.newStream();
     QPDFObjectHandle dict = image.getDict();
     dict.replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
     dict.replaceKey("/Subtype", QPDFObjectHandle::newName("/Image"));
-    dict.replaceKey("/Width", QPDFObjectHandle::newInteger(rgb.width()));
-    dict.replaceKey("/Height", QPDFObjectHandle::newInteger(rgb.height()));
+    dict.replaceKey("/Width", QPDFObjectHandle::newInteger(bitmap.size().width()));
+    dict.replaceKey("/Height", QPDFObjectHandle::newInteger(bitmap.size().height()));
     const auto dct = QPDFObjectHandle::newName("/DCTDecode");
     const auto none = QPDFObjectHandle::newNull();
-    switch (kindOf(rgb)) {
-    case Kind::LineArt:
-        dict.replaceKey("/ColorSpace", QPDFObjectHandle::newName("/DeviceGray"));
-        dict.replaceKey("/BitsPerComponent", QPDFObjectHandle::newInteger(1));
-        image.replaceStreamData(packedBits(rgb), none, none);
-        break;
-    case Kind::Grey:
-        dict.replaceKey("/ColorSpace", QPDFObjectHandle::newName("/DeviceGray"));
-        dict.replaceKey("/BitsPerComponent", QPDFObjectHandle::newInteger(8));
-        image.replaceStreamData(jpeg(rgb.convertToFormat(QImage::Format_Grayscale8)), dct, none);
-        break;
-    case Kind::Colour:
-        dict.replaceKey("/ColorSpace", QPDFObjectHandle::newName("/DeviceRGB"));
-        dict.replaceKey("/BitsPerComponent", QPDFObjectHandle::newInteger(8));
-        image.replaceStreamData(jpeg(rgb.convertToFormat(QImage::Format_RGB888)), dct, none);
-        break;
-    }
+    const Kind kind = kindOf(bitmap);
+    dict.replaceKey("/ColorSpace", QPDFObjectHandle::newName(kind == Kind::Colour ? "/DeviceRGB" : "/DeviceGray"));
+    dict.replaceKey("/BitsPerComponent", QPDFObjectHandle::newInteger(kind == Kind::LineArt ? 1 : 8));
+    if (kind == Kind::LineArt)
+        image.replaceStreamData(std::make_shared<EncodedProvider>(packedBits(bitmap)), none, none);
+    else
+        image.replaceStreamData(std::make_shared<EncodedProvider>(jpeg(bitmap, kind == Kind::Grey)), dct, none);
     return image;
 }
 
@@ -163,12 +210,12 @@ std::string placement(const QSize& size)
         .toStdString();
 }
 
-QByteArray pdfBytes(const QImage& rgb)
+void writePdf(PageBitmap& bitmap, QSaveFile& file)
 {
     QPDF pdf;
     pdf.emptyPDF();
     QPDFObjectHandle xObjects = QPDFObjectHandle::newDictionary();
-    xObjects.replaceKey("/Im0", imageStream(pdf, rgb));
+    xObjects.replaceKey("/Im0", imageStream(pdf, bitmap));
     QPDFObjectHandle resources = QPDFObjectHandle::newDictionary();
     resources.replaceKey("/XObject", xObjects);
 
@@ -177,7 +224,7 @@ QByteArray pdfBytes(const QImage& rgb)
     page.replaceKey(
         "/MediaBox", QPDFObjectHandle::newArray(QPDFObjectHandle::Rectangle(0, 0, kPageWidth, kPageHeight)));
     page.replaceKey("/Resources", resources);
-    page.replaceKey("/Contents", pdf.newStream(placement(rgb.size())));
+    page.replaceKey("/Contents", pdf.newStream(placement(bitmap.size())));
     QPDFPageDocumentHelper(pdf).addPage(pdf.makeIndirectObject(page), false);
 
     QPDFObjectHandle info = QPDFObjectHandle::newDictionary();
@@ -185,11 +232,10 @@ QByteArray pdfBytes(const QImage& rgb)
         info.replaceKey(key, QPDFObjectHandle::newUnicodeString(kAuthor));
     pdf.getTrailer().replaceKey("/Info", pdf.makeIndirectObject(info));
 
+    SaveFilePipeline out(file);
     QPDFWriter writer(pdf);
-    writer.setOutputMemory();
+    writer.setOutputPipeline(&out);
     writer.write();
-    const std::shared_ptr<Buffer> buffer = writer.getBufferSharedPointer();
-    return QByteArray(reinterpret_cast<const char*>(buffer->getBuffer()), qsizetype(buffer->getSize()));
 }
 }
 
@@ -199,27 +245,20 @@ bool PagePdf::write(const QString& bitmapPath, const QString& pdfPath)
     if (QFile::exists(pdfPath) && !QFile::remove(pdfPath))
         fail(QStringLiteral("Starý soubor strany %1 nelze smazat.").arg(pdfPath));
 
-    QFile bitmapFile(bitmapPath);
-    if (!bitmapFile.open(QIODevice::ReadOnly))
+    const std::unique_ptr<PageBitmap> bitmap = PageBitmap::open(bitmapPath);
+    if (!bitmap)
         return false;
-    const QByteArray data = bitmapFile.readAll();
-    if (!bmpComplete(data))
-        return false;
-    QBuffer buffer;
-    buffer.setData(data);
-    buffer.open(QIODevice::ReadOnly);
-    const QImage image = QImageReader(&buffer).read();
-    if (image.isNull())
-        return false;
-
-    QByteArray bytes;
+    QSaveFile file(pdfPath);
+    if (!file.open(QIODevice::WriteOnly))
+        fail(QStringLiteral("PDF strany nelze zapsat do %1: %2").arg(pdfPath, file.errorString()));
     try {
-        bytes = pdfBytes(flattened(image));
+        writePdf(*bitmap, file);
     } catch (const std::exception& e) {
+        if (file.error() != QFileDevice::NoError)
+            fail(QStringLiteral("PDF strany nelze zapsat do %1: %2").arg(pdfPath, file.errorString()));
         fail(QStringLiteral("PDF strany nelze vytvořit: %1").arg(QString::fromLocal8Bit(e.what())));
     }
-    QSaveFile file(pdfPath);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    if (!file.commit())
         fail(QStringLiteral("PDF strany nelze zapsat do %1: %2").arg(pdfPath, file.errorString()));
     return true;
 }
