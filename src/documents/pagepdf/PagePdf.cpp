@@ -82,7 +82,9 @@ bool compress(jpeg_compress_struct& info, JpegError& error, PageBitmap& bitmap, 
     info.in_color_space = grey ? JCS_GRAYSCALE : JCS_RGB;
     jpeg_set_defaults(&info);
     jpeg_set_quality(&info, kJpegQuality, TRUE);
-    info.optimize_coding = TRUE;
+    // Optimised Huffman tables would make libjpeg keep the whole page's coefficients, about the
+    // size of the page itself, for a file some 5 % smaller.
+    info.optimize_coding = FALSE;
     jpeg_start_compress(&info, TRUE);
     while (info.next_scanline < info.image_height) {
         const uchar* rgb = bitmap.rgbRow(int(info.next_scanline));
