@@ -138,8 +138,7 @@ void largePages(const std::shared_ptr<SaneSession>& session, const QString& page
             raw = double(parameters.bytes_per_line) * parameters.lines;
             bool written = false;
             double took = 0;
-            scanPeak.push_back(
-                double(peakOf([&] { took = seconds([&] { written = scan(*device, page); }); })));
+            scanPeak.push_back(double(peakOf([&] { took = seconds([&] { written = scan(*device, page); }); })));
             if (!written)
                 qFatal("the %d dpi page was not scanned", dpi);
             scanTime.push_back(took);
