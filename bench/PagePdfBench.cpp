@@ -5,8 +5,8 @@
 #include "BenchSupport.h"
 #include "PageImages.h"
 
-#include "documents/scan/PagePdf.h"
-#include "documents/scan/PdfAppend.h"
+#include "documents/pagepdf/PagePdf.h"
+#include "documents/pagepdf/PdfAppend.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -9,7 +9,6 @@
 #include "db/WorkstationLock.h"
 #include "documents/DocumentRenumbering.h"
 #include "documents/DocumentsWindow.h"
-#include "documents/scan/SaneScanner.h"
 #include "grid/DatasetGrid.h"
 #include "orders/OrderEditPanel.h"
 #include "orders/OrderList.h"
@@ -31,13 +30,13 @@ namespace {
 const QString kBaseFolderKey = QStringLiteral("DirectoryEdit1_Text");
 }
 
-MainWindow::MainWindow(Connection& connection, QWidget* parent)
+MainWindow::MainWindow(Connection& connection, Scanner& scanner, QWidget* parent)
     : QMainWindow(parent)
     , m_ui(std::make_unique<Ui::MainWindow>())
     , m_connection(connection)
     , m_orders(new OrderList(connection, this))
     , m_question(new QuestionDialog(QStringLiteral("Tarmek05"), this))
-    , m_scanner(std::make_unique<SaneScanner>())
+    , m_scanner(scanner)
 {
     m_ui->setupUi(this);
     // After the form: the picker names its grid and panel as this window does, and a search by
@@ -163,16 +162,11 @@ void MainWindow::showSavedOrder(qint64 id)
     });
 }
 
-void MainWindow::setScanner(std::unique_ptr<Scanner> scanner)
-{
-    m_scanner = std::move(scanner);
-}
-
 void MainWindow::openDocumentsWindow()
 {
     guarded([this] {
         const QString number = currentOrderNumber().value_or(QString());
-        DocumentsWindow window(m_connection, number, *m_scanner, this);
+        DocumentsWindow window(m_connection, number, m_scanner, this);
         window.setOrdersWithNumber(m_orders->countWithNumber(number));
         window.exec();
     });

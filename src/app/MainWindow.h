@@ -25,7 +25,8 @@ class MainWindow : public QMainWindow {
     Q_OBJECT
 
 public:
-    explicit MainWindow(Connection& connection, QWidget* parent = nullptr);
+    // The scanner is where the documents window takes scanned pages from; it outlives the window.
+    MainWindow(Connection& connection, Scanner& scanner, QWidget* parent = nullptr);
     ~MainWindow() override;
 
     // The start-up sequence; runs once, before the window is first drawn.
@@ -35,8 +36,6 @@ public:
     OrderList& orderList() const { return *m_orders; }
     QuestionDialog& question() const { return *m_question; }
     PartnerPicker& partnerPicker() const { return *m_picker; }
-    // Where the documents window takes scanned pages from.
-    void setScanner(std::unique_ptr<Scanner> scanner);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -66,7 +65,7 @@ private:
     OrderList* m_orders;
     QuestionDialog* m_question;
     PartnerPicker* m_picker = nullptr;
-    std::unique_ptr<Scanner> m_scanner;
+    Scanner& m_scanner;
     FormStateStore m_formState {QStringLiteral("TForm1")};
     OrderFolderActions m_folderActions {m_formState, this};
     ConnectionSettings m_settings;

@@ -3,6 +3,7 @@
 #include "common/LogFile.h"
 #include "common/WorkFolder.h"
 #include "db/Connection.h"
+#include "documents/scan/SaneScanner.h"
 
 #include <QStandardPaths>
 
@@ -12,7 +13,8 @@ int main(int argc, char* argv[])
     LogFile::install(
         QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + QStringLiteral("/vorlany.log"));
     Connection connection;
-    MainWindow window(connection);
+    SaneScanner scanner;
+    MainWindow window(connection, scanner);
     window.show();
     const int result = app.exec();
     // Copies of documents, also of ones deleted since, do not outlive the program. A viewer still

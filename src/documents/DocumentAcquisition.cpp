@@ -4,8 +4,8 @@
 #include "common/FileCopy.h"
 #include "common/WorkFolder.h"
 #include "documents/Scanner.h"
-#include "documents/scan/PagePdf.h"
-#include "documents/scan/PdfAppend.h"
+#include "documents/pagepdf/PagePdf.h"
+#include "documents/pagepdf/PdfAppend.h"
 
 #include <QDir>
 #include <QFile>

@@ -6,7 +6,7 @@
 #include "common/WorkFolder.h"
 #include "documents/DocumentAcquisition.h"
 #include "documents/Scanner.h"
-#include "documents/scan/PagePreview.h"
+#include "documents/pagepdf/PagePreview.h"
 #include "widgets/BusyCursor.h"
 #include "widgets/Guarded.h"
 #include "widgets/QuestionDialog.h"

@@ -1,6 +1,7 @@
 #include "DatasetValues.h"
 #include "LoopbackHttpServer.h"
 #include "ModalAnswer.h"
+#include "QueuedScanner.h"
 #include "ScopedEnv.h"
 #include "TempAppDir.h"
 #include "TestDb.h"
@@ -42,6 +43,9 @@ class MainWindowTest : public QObject {
     Q_OBJECT
 
 private:
+    // The main window's scanner; these tests scan nothing.
+    QueuedScanner m_scanner;
+
     void writeConnectionIni(const QString& lines)
     {
         TestFiles::write(m_appDir->filePath(QStringLiteral("Velnor.INI")), ("[LogON]\n" + lines).toUtf8());
@@ -133,7 +137,7 @@ private slots:
         for (int start = 0; start < 2; ++start) {
             MessageHook hook;
             Connection connection;
-            MainWindow window(connection);
+            MainWindow window(connection, m_scanner);
             window.start();
             QCOMPARE(window.findChild<QAction*>(QStringLiteral("Kontrolaverze1"))->isVisible(), menuItemShown);
             // Only the first start of the day asks the server.
@@ -156,7 +160,7 @@ private slots:
             QStringLiteral("/soubory/obnovtar.exe"), Response::ok("#!/bin/sh\ntouch '" + ran.toUtf8() + "'\n"));
         MessageHook hook;
         Connection connection;
-        MainWindow window(connection);
+        MainWindow window(connection, m_scanner);
         window.show();
         QCOMPARE(hook.texts().size(), 2);
         QCOMPARE(hook.texts().at(0), u"Nyní bude aktualizován modul Vorlany.\nBude proveden restart programu!"_qs);
@@ -173,7 +177,7 @@ private slots:
         TestFiles::write(markerFile(), marker);
         MessageHook hook;
         Connection connection;
-        MainWindow window(connection);
+        MainWindow window(connection, m_scanner);
         window.show();
         const qsizetype requestsBefore = versionRequests();
         for (int run = 1; run <= 2; ++run) {
@@ -192,7 +196,7 @@ private slots:
         QVERIFY(QDir().mkdir(markerFile()));
         MessageHook hook;
         Connection connection;
-        MainWindow window(connection);
+        MainWindow window(connection, m_scanner);
         window.show();
         QCOMPARE(hook.texts(), QStringList({u"Unable to write to "_qs + markerFile() + u"."_qs}));
         QVERIFY(!connection.isOpen());
@@ -204,7 +208,7 @@ private slots:
     {
         MessageHook hook;
         Connection connection;
-        MainWindow window(connection);
+        MainWindow window(connection, m_scanner);
         window.start();
         QCOMPARE(connection.settings().host, QStringLiteral("localhost"));
         QCOMPARE(connection.settings().port, 3306);
@@ -220,7 +224,7 @@ private slots:
         writeConnectionIni(QStringLiteral("IP=127.0.0.1\nSQLport=0x0001\nCisloPC=7\n"));
         MessageHook hook;
         Connection connection;
-        MainWindow window(connection);
+        MainWindow window(connection, m_scanner);
         window.show();
         QCOMPARE(connection.settings().port, 1);
         QCOMPARE(window.settings().workstation, QStringLiteral("7"));
@@ -242,7 +246,7 @@ private slots:
         configureTestServer();
         MessageHook hook;
         Connection connection;
-        MainWindow window(connection);
+        MainWindow window(connection, m_scanner);
         window.show();
         QCOMPARE(hook.texts(), QStringList());
         const Dataset& list = window.orderList().dataset();
@@ -271,7 +275,7 @@ private slots:
         writeConnectionIni(QStringLiteral("IP=127.0.0.1\nSQLport=1\n"));
         MessageHook hook;
         Connection connection;
-        MainWindow window(connection);
+        MainWindow window(connection, m_scanner);
         const QRect screen = window.screen()->availableGeometry();
         window.resize(fits ? screen.size() / 2 : screen.size() + QSize(200, 100));
         window.show();
@@ -288,7 +292,7 @@ private slots:
     void everyInputOfTheEditPanelHasAnAccessibleName()
     {
         Connection connection;
-        MainWindow window(connection);
+        MainWindow window(connection, m_scanner);
         const auto children
             = window.findChild<QWidget*>(QStringLiteral("Panel1"))->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
         int inputs = 0;
@@ -322,7 +326,7 @@ private slots:
         writeConnectionIni(serverLines(server, server.port + portShift) + extraLine);
         MessageHook hook;
         Connection connection;
-        MainWindow window(connection);
+        MainWindow window(connection, m_scanner);
         window.show();
         QCOMPARE(hook.shown().size(), 1);
         QCOMPARE(hook.shown().at(0).kind, QStringLiteral("error"));
@@ -352,7 +356,7 @@ private slots:
 
         MessageHook hook;
         Connection connection;
-        MainWindow window(connection);
+        MainWindow window(connection, m_scanner);
         window.show();
         QCOMPARE(hook.shown().size(), 1);
         QCOMPARE(hook.shown().at(0).kind, QStringLiteral("message"));
@@ -370,7 +374,7 @@ private slots:
         MessageHook hook;
         {
             Connection connection;
-            MainWindow window(connection);
+            MainWindow window(connection, m_scanner);
             window.show();
             window.findChild<QWidget*>(QStringLiteral("DirectoryEdit1"))
                 ->findChild<QLineEdit*>()
@@ -382,7 +386,7 @@ private slots:
         QCOMPARE(state.readString(QStringLiteral("TForm1"), QStringLiteral("DirectoryEdit1_Text")), u"/srv/zakázky"_qs);
 
         Connection connection;
-        MainWindow window(connection);
+        MainWindow window(connection, m_scanner);
         window.start();
         QCOMPARE(window.findChild<QWidget*>(QStringLiteral("DirectoryEdit1"))->findChild<QLineEdit*>()->text(),
             u"/srv/zakázky"_qs);
@@ -399,7 +403,7 @@ private slots:
             = qScopeGuard([&] { db.exec(QStringLiteral("delete from vorlany where ZAKAZKA = '%1'").arg(number)); });
         MessageHook hook;
         Connection connection;
-        MainWindow window(connection);
+        MainWindow window(connection, m_scanner);
         window.show();
         QTest::mouseClick(window.findChild<QAbstractButton*>(QStringLiteral("Button2")), Qt::LeftButton);
         window.findChild<QLineEdit*>(QStringLiteral("DBEdit10"))->setText(number);
@@ -431,7 +435,7 @@ private slots:
 
         MessageHook hook;
         Connection connection;
-        MainWindow window(connection);
+        MainWindow window(connection, m_scanner);
         window.show();
         window.findChild<QWidget*>(QStringLiteral("DirectoryEdit1"))
             ->findChild<QLineEdit*>()
@@ -472,7 +476,7 @@ private slots:
         configureTestServer();
         MessageHook hook;
         Connection connection;
-        MainWindow window(connection);
+        MainWindow window(connection, m_scanner);
         window.show();
         auto button = [&](const char* name) { return window.findChild<QAbstractButton*>(QLatin1String(name)); };
         auto pickerShows = [&] {
@@ -507,7 +511,7 @@ private slots:
         configureTestServer();
         MessageHook hook;
         Connection connection;
-        MainWindow window(connection);
+        MainWindow window(connection, m_scanner);
         window.show();
         QTest::mouseClick(window.findChild<QAbstractButton*>(QStringLiteral("Button2")), Qt::LeftButton);
         window.findChild<QLineEdit*>(QStringLiteral("DBEdit10"))->setText(number);
@@ -543,7 +547,7 @@ private slots:
         configureTestServer();
         MessageHook hook;
         Connection connection;
-        MainWindow window(connection);
+        MainWindow window(connection, m_scanner);
         window.show();
         window.orderList().makeCurrent(ids.at(1));
 
@@ -592,7 +596,7 @@ private slots:
         configureTestServer();
         MessageHook hook;
         Connection connection;
-        MainWindow window(connection);
+        MainWindow window(connection, m_scanner);
         window.show();
         window.orderList().makeCurrent(id);
         QTest::mouseClick(window.findChild<QAbstractButton*>(QStringLiteral("ButtonOpravit")), Qt::LeftButton);
@@ -624,7 +628,7 @@ private slots:
         writeConnectionIni(serverLines(server, server.port) + QStringLiteral("CisloPC=") + number);
         MessageHook hook;
         Connection connection;
-        MainWindow window(connection);
+        MainWindow window(connection, m_scanner);
         window.show();
         const ModalAnswer answer([&](QWidget* modal) {
             auto* book = qobject_cast<AddressBook*>(modal);

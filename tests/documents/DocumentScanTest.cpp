@@ -9,7 +9,7 @@
 #include "common/MessageHook.h"
 #include "common/WorkFolder.h"
 #include "documents/DocumentsWindow.h"
-#include "documents/scan/PagePreview.h"
+#include "documents/pagepdf/PagePreview.h"
 #include "documents/scan/SaneScanner.h"
 #include "documents/scan/SaneSession.h"
 #include "documents/scan/ScanDialog.h"

@@ -2,7 +2,7 @@
 #include "PdfFacts.h"
 #include "TestFiles.h"
 
-#include "documents/scan/PagePdf.h"
+#include "documents/pagepdf/PagePdf.h"
 
 #include <QPainter>
 #include <QPdfDocument>

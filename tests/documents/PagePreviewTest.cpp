@@ -1,8 +1,8 @@
 #include "ModalAnswer.h"
 #include "PageImages.h"
 
-#include "documents/scan/PagePdf.h"
-#include "documents/scan/PagePreview.h"
+#include "documents/pagepdf/PagePdf.h"
+#include "documents/pagepdf/PagePreview.h"
 
 #include <QPdfView>
 #include <QPushButton>

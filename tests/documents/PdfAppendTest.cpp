@@ -1,8 +1,8 @@
 #include "PdfFacts.h"
 #include "TestFiles.h"
 
-#include "documents/scan/PagePdf.h"
-#include "documents/scan/PdfAppend.h"
+#include "documents/pagepdf/PagePdf.h"
+#include "documents/pagepdf/PdfAppend.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

@@ -1,6 +1,8 @@
+#include "PdfFacts.h"
 #include "SaneTestConfig.h"
 
 #include "common/MessageHook.h"
+#include "documents/pagepdf/PagePdf.h"
 #include "documents/scan/SaneSession.h"
 #include "documents/scan/ScanDevice.h"
 #include "documents/scan/ScanDialog.h"
@@ -26,12 +28,24 @@ class ScanDialogTest : public QObject {
 private:
     std::unique_ptr<ScanDialog> dialog(const Options& options = {}, QWidget* parent = nullptr)
     {
-        auto device = std::make_unique<ScanDevice>(m_session, QStringLiteral("test:0"));
+        // The test device opens only once at a time.
+        m_device.reset();
+        m_device = std::make_unique<ScanDevice>(m_session, QStringLiteral("test:0"));
         for (const auto& [name, value] : options)
-            device->setOption(name, value);
-        auto d = std::make_unique<ScanDialog>(std::move(device), m_page, parent);
+            m_device->setOption(name, value);
+        auto d = std::make_unique<ScanDialog>(*m_device, m_page, parent);
         d->show();
         return d;
+    }
+
+    ScanDevice& openDevice(const Options& options = {})
+    {
+        // The test device opens only once at a time.
+        m_device.reset();
+        m_device = std::make_unique<ScanDevice>(m_session, QStringLiteral("test:0"));
+        for (const auto& [name, value] : options)
+            m_device->setOption(name, value);
+        return *m_device;
     }
 
     // A combo box set as the user sets it, through the keyboard.
@@ -64,6 +78,7 @@ private:
     QTemporaryDir m_dir;
     QString m_page;
     std::unique_ptr<MessageHook> m_hook;
+    std::unique_ptr<ScanDevice> m_device;
 
 private slots:
     void initTestCase()
@@ -89,7 +104,11 @@ private slots:
         m_hook = std::make_unique<MessageHook>();
     }
 
-    void cleanup() { m_hook.reset(); }
+    void cleanup()
+    {
+        m_hook.reset();
+        m_device.reset();
+    }
 
     void showsTheDevicesSettings()
     {
@@ -216,7 +235,7 @@ private slots:
             else
                 button(modal, "closeButton")->click();
         });
-        QVERIFY(!ScanDialog::acquirePage(QStringLiteral("test:0"), m_page, nullptr));
+        QCOMPARE(ScanDialog::acquirePage(openDevice(), m_page, nullptr), ScanDialog::Page::Closed);
         QVERIFY(!QFile::exists(m_page));
         QCOMPARE(m_hook->texts(), QStringList());
     }
@@ -224,9 +243,28 @@ private slots:
     void acquiresAPage()
     {
         QTimer::singleShot(0, this, [] { button(QApplication::activeModalWidget(), "scanButton")->click(); });
-        QVERIFY(ScanDialog::acquirePage(QStringLiteral("test:0"), m_page, nullptr));
+        QCOMPARE(ScanDialog::acquirePage(openDevice(), m_page, nullptr), ScanDialog::Page::Written);
         // A4 at 150 dpi; the test device drops the part-line at the bottom.
         QCOMPARE(QImage(m_page, "BMP").size(), QSize(1240, 1753));
+    }
+
+    // Qt's image reader refuses pictures above its allocation limit (128 MB), and the page was
+    // held several times over on its way; a 600 dpi colour page must still reach its PDF.
+    void aLargeColourPageReachesItsPdf()
+    {
+        ScanDevice& device = openDevice({{"mode", "Color"}, {"resolution", 600}, {"test-picture", "Color pattern"}});
+        QTimer::singleShot(0, this, [] { button(QApplication::activeModalWidget(), "scanButton")->click(); });
+        QCOMPARE(ScanDialog::acquirePage(device, m_page, nullptr), ScanDialog::Page::Written);
+        QCOMPARE(m_hook->texts(), QStringList());
+        const QString pdf = m_dir.filePath(QStringLiteral("_str.pdf"));
+        QVERIFY(PagePdf::write(m_page, pdf));
+        const PdfFacts facts = PdfFacts::read(pdf);
+        QVERIFY2(facts.valid, qPrintable(facts.error));
+        QCOMPARE(facts.pages.size(), 1);
+        QCOMPARE(facts.pages.first().imageWidth, 4960); // 210 mm at 600 dpi
+        QCOMPARE(facts.pages.first().imageHeight, 7015);
+        QCOMPARE(facts.pages.first().filter, u"/DCTDecode");
+        QCOMPARE(facts.pages.first().colourSpace, u"/DeviceRGB");
     }
 
     void failureShowsSanesTextAndLeavesNoPage_data()
@@ -253,12 +291,6 @@ private slots:
         QTRY_COMPARE(rejected.count(), 1);
         QCOMPARE(m_hook->texts(), QStringList {QStringLiteral("Skenování se nezdařilo: ") + text + u'.'});
         QVERIFY(!QFile::exists(m_page));
-    }
-
-    void deviceThatCannotOpenIsNamed()
-    {
-        QVERIFY(!ScanDialog::acquirePage(QStringLiteral("test:7"), m_page, nullptr));
-        QCOMPARE(m_hook->texts(), QStringList {QStringLiteral("Skener „test:7“ nelze otevřít: Invalid argument.")});
     }
 
     void cancelledPageCanBeScannedAgain()

@@ -1,12 +1,16 @@
 #include "documents/scan/PageReader.h"
 
+#include "common/FreeMemory.h"
 #include "documents/scan/PageAssembler.h"
+#include "documents/scan/PageBudget.h"
 #include "documents/scan/SaneError.h"
 #include "documents/scan/ScanDevice.h"
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QSaveFile>
+#include <QStorageInfo>
 
 #include <vector>
 
@@ -90,13 +94,21 @@ void PageReader::read(const QString& bitmapPath, quint64 page)
     const auto cancelled = std::make_pair(Outcome::Cancelled, QString());
     const auto failed = [](const QString& text) { return std::make_pair(Outcome::Failed, text); };
 
+    QSaveFile file(bitmapPath);
+    const auto notSaved = [&] {
+        return failed(QStringLiteral("Stránku nelze uložit do souboru „%1“: %2")
+                          .arg(QDir::toNativeSeparators(bitmapPath), file.errorString()));
+    };
+
     const auto readPage = [&]() -> std::pair<Outcome, QString> {
-        PageAssembler assembler;
+        if (!file.open(QIODevice::WriteOnly))
+            return notSaved();
+        PageAssembler assembler(file);
         qint64 bytesRead = 0;
         int lastPermille = -1;
         QElapsedTimer sinceReport;
         sinceReport.start();
-        for (;;) {
+        for (bool first = true;; first = false) {
             if (m_cancelled)
                 return cancelled;
             SANE_Status status = sane_start(handle);
@@ -112,10 +124,17 @@ void PageReader::read(const QString& bitmapPath, quint64 page)
             const bool oneOfThree = parameters.format >= SANE_FRAME_RED && parameters.format <= SANE_FRAME_BLUE;
             const qint64 frameBytes = parameters.lines > 0 ? qint64(parameters.bytes_per_line) * parameters.lines : -1;
             const qint64 expected = frameBytes < 0 ? -1 : frameBytes * (oneOfThree ? 3 : 1);
-
-            QByteArray data;
-            if (frameBytes > 0)
-                data.reserve(frameBytes);
+            if (first && parameters.lines > 0) {
+                // Said before the user waits for a page that cannot be kept anyway.
+                const QString folder = QFileInfo(bitmapPath).absolutePath();
+                const QString refusal = PageBudget::refusal(
+                    {parameters.pixels_per_line, parameters.lines, PageAssembler::memoryBytes(parameters),
+                        PageAssembler::fileBytes(parameters)},
+                    FreeMemory::available(), QStorageInfo(folder).bytesAvailable(), folder);
+                if (!refusal.isEmpty())
+                    return {Outcome::Refused, refusal};
+            }
+            assembler.beginFrame(parameters);
             for (;;) {
                 SANE_Int length = 0;
                 status = sane_read(handle, buffer.data(), kReadSize, &length);
@@ -126,7 +145,7 @@ void PageReader::read(const QString& bitmapPath, quint64 page)
                 if (status != SANE_STATUS_GOOD)
                     return failed(
                         QString::fromUtf8(SaneError(QStringLiteral("Skenování se nezdařilo"), status).what()));
-                data.append(reinterpret_cast<const char*>(buffer.data()), length);
+                assembler.addData(buffer.data(), length);
                 bytesRead += length;
                 // Few enough reports that the user-interface thread is not flooded with them.
                 const int permille = expected > 0 ? int(std::min<qint64>(1000, bytesRead * 1000 / expected)) : -1;
@@ -136,15 +155,12 @@ void PageReader::read(const QString& bitmapPath, quint64 page)
                     report(page, bytesRead, expected);
                 }
             }
-            assembler.addFrame(parameters, std::move(data));
             if (parameters.last_frame)
                 break;
         }
-        const QImage image = assembler.image();
-        QSaveFile file(bitmapPath);
-        if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "BMP") || !file.commit())
-            return failed(QStringLiteral("Stránku nelze uložit do souboru „%1“: %2")
-                              .arg(QDir::toNativeSeparators(bitmapPath), file.errorString()));
+        assembler.finish();
+        if (!file.commit())
+            return notSaved();
         return {Outcome::Written, QString()};
     };
 
@@ -152,7 +168,8 @@ void PageReader::read(const QString& bitmapPath, quint64 page)
     try {
         result = readPage();
     } catch (const std::exception& e) {
-        result = failed(QString::fromUtf8(e.what()));
+        // A bitmap that could not be written says so by its file; anything else the assembler refused.
+        result = file.error() != QFileDevice::NoError ? notSaved() : failed(QString::fromUtf8(e.what()));
     }
     finish(page, result.first, result.second);
 }

@@ -9,15 +9,16 @@
 class ScanDevice;
 
 // Reads one page from an open device on a thread of its own, so that the windows go on
-// repainting, and writes it as a Windows BMP file. A page is ended (sane_cancel) before the next
-// one starts and when the device closes. The file is replaced only when the whole page
-// has been read; a failure or a cancel leaves the path as it was. Progress and the outcome arrive
-// as signals on the thread that owns the reader.
+// repainting, and writes it as a Windows BMP file while it arrives. A page is ended (sane_cancel)
+// before the next one starts and when the device closes. The file is replaced only when the whole
+// page has been read; a failure, a cancel or a page refused for its size leaves the path as it
+// was. Progress and the outcome arrive as signals on the thread that owns the reader.
 class PageReader : public QObject {
     Q_OBJECT
 
 public:
-    enum class Outcome { Written, Cancelled, Failed };
+    // Refused: the page would not fit in memory or on disk; nothing was read.
+    enum class Outcome { Written, Cancelled, Refused, Failed };
     Q_ENUM(Outcome)
 
     explicit PageReader(ScanDevice& device);
@@ -35,7 +36,7 @@ public:
 signals:
     // bytesExpected is -1 while the device does not know how long the page is.
     void progress(qint64 bytesRead, qint64 bytesExpected);
-    // error is the text for the user when the outcome is Failed.
+    // error is the text for the user when the outcome is Refused or Failed.
     void finished(PageReader::Outcome outcome, const QString& error);
 
 private:

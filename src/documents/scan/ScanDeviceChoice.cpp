@@ -1,8 +1,8 @@
 #include "documents/scan/ScanDeviceChoice.h"
 
 #include "common/FormStateStore.h"
+#include "documents/scan/ScanBusy.h"
 #include "documents/scan/ScanWarning.h"
-#include "widgets/BusyCursor.h"
 
 #include <algorithm>
 
@@ -39,8 +39,7 @@ QList<ScanDeviceInfo> ScanDeviceChoice::available(QWidget* owner)
 {
     QList<ScanDeviceInfo> devices;
     try {
-        BusyCursor busy;
-        devices = SaneSession::open()->devices();
+        ScanBusy::run(QStringLiteral("Hledají se skenery…"), owner, [&] { devices = SaneSession::open()->devices(); });
     } catch (const std::exception& e) {
         ScanWarning::show(QString::fromUtf8(e.what()), owner);
         return {};

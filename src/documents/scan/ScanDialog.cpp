@@ -2,10 +2,8 @@
 
 #include "ui_ScanDialog.h"
 
-#include "documents/scan/SaneSession.h"
 #include "documents/scan/ScanDevice.h"
 #include "documents/scan/ScanWarning.h"
-#include "widgets/BusyCursor.h"
 #include "widgets/Guarded.h"
 
 #include <sane/saneopts.h>
@@ -18,7 +16,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <stdexcept>
 
 namespace {
 // Resolutions offered when the device takes any value of a range.
@@ -73,15 +70,15 @@ QList<double> offeredResolutions(const ScanOption& option)
 }
 }
 
-ScanDialog::ScanDialog(std::unique_ptr<ScanDevice> device, const QString& bitmapPath, QWidget* parent)
+ScanDialog::ScanDialog(ScanDevice& device, const QString& bitmapPath, QWidget* parent)
     : QDialog(parent)
     , m_ui(std::make_unique<Ui::ScanDialog>())
-    , m_device(std::move(device))
-    , m_reader(std::make_unique<PageReader>(*m_device))
+    , m_device(device)
+    , m_reader(std::make_unique<PageReader>(m_device))
     , m_bitmapPath(bitmapPath)
 {
     m_ui->setupUi(this);
-    m_ui->deviceEdit->setText(m_device->name());
+    m_ui->deviceEdit->setText(m_device.name());
 
     const auto onChoice = [this](QComboBox* box, const char* name) {
         connect(box, &QComboBox::activated, this,
@@ -113,24 +110,19 @@ ScanDialog::~ScanDialog()
     m_reader->stop();
 }
 
-bool ScanDialog::acquirePage(const QString& deviceName, const QString& bitmapPath, QWidget* owner)
+ScanDialog::Page ScanDialog::acquirePage(ScanDevice& device, const QString& bitmapPath, QWidget* owner)
 {
-    QPointer<ScanDialog> dialog;
-    try {
-        BusyCursor busy;
-        // Whatever lies at the path now is not this page.
-        if (QFile::exists(bitmapPath) && !QFile::remove(bitmapPath))
-            throw std::runtime_error(
-                QStringLiteral("Soubor „%1“ nelze smazat").arg(QDir::toNativeSeparators(bitmapPath)).toStdString());
-        dialog = new ScanDialog(std::make_unique<ScanDevice>(SaneSession::open(), deviceName), bitmapPath, owner);
-    } catch (const std::exception& e) {
-        ScanWarning::show(QString::fromUtf8(e.what()), owner);
-        return false;
+    // Whatever lies at the path now is not this page.
+    if (QFile::exists(bitmapPath) && !QFile::remove(bitmapPath)) {
+        ScanWarning::show(QStringLiteral("Soubor „%1“ nelze smazat").arg(QDir::toNativeSeparators(bitmapPath)), owner);
+        return Page::Failed;
     }
     // The owner may close while the dialog is open and take the dialog with it.
+    QPointer<ScanDialog> dialog = new ScanDialog(device, bitmapPath, owner);
     const bool written = dialog->exec() == QDialog::Accepted && dialog;
+    const bool failed = dialog && dialog->m_failed;
     delete dialog.data();
-    return written;
+    return written ? Page::Written : failed ? Page::Failed : Page::Closed;
 }
 
 bool ScanDialog::isReading() const
@@ -140,7 +132,7 @@ bool ScanDialog::isReading() const
 
 void ScanDialog::loadSettings()
 {
-    const QList<ScanOption> options = m_device->options();
+    const QList<ScanOption> options = m_device.options();
     const auto find = [&options](const char* name) -> const ScanOption* {
         const auto it = std::find_if(
             options.begin(), options.end(), [name](const ScanOption& o) { return o.name == QLatin1String(name); });
@@ -228,7 +220,7 @@ void ScanDialog::loadArea(QDoubleSpinBox* spin, const ScanOption* option)
 
 void ScanDialog::applySetting(const char* name, const QVariant& value)
 {
-    guarded([&] { m_device->setOption(QString::fromLatin1(name), value); });
+    guarded([&] { m_device.setOption(QString::fromLatin1(name), value); });
     // What the device made of it, and of the settings that follow from it.
     loadSettings();
 }
@@ -278,8 +270,17 @@ void ScanDialog::pageRead(PageReader::Outcome outcome, const QString& error)
         m_ui->statusLabel->setText(QStringLiteral("Skenování přerušeno."));
         m_ui->scanButton->setFocus();
         return;
+    case PageReader::Outcome::Refused:
+        // The dialog stays, so that the user can choose a lower resolution right here.
+        m_ui->progressBar->setRange(0, 1000);
+        m_ui->progressBar->setValue(0);
+        m_ui->statusLabel->setText(QStringLiteral("Stránka je příliš velká."));
+        ScanWarning::show(error, this);
+        m_ui->resolutionBox->setFocus();
+        return;
     case PageReader::Outcome::Failed:
         m_ui->statusLabel->setText(QStringLiteral("Skenování se nezdařilo."));
+        m_failed = true;
         ScanWarning::show(error, this);
         reject();
         return;

@@ -21,16 +21,19 @@ class ScanDialog : public QDialog {
     Q_OBJECT
 
 public:
+    // How a page ended: Closed when the user closed the dialog without a page.
+    enum class Page { Written, Closed, Failed };
+
     // The page is written to bitmapPath, replacing a file there, only when a whole page was read.
-    ScanDialog(std::unique_ptr<ScanDevice> device, const QString& bitmapPath, QWidget* parent = nullptr);
+    // The device stays open after the dialog, for the next page.
+    ScanDialog(ScanDevice& device, const QString& bitmapPath, QWidget* parent = nullptr);
     ~ScanDialog() override;
 
-    // Opens the device, shows the dialog modally over the owner and returns true when the page
-    // has been written to bitmapPath. Otherwise no file is left at bitmapPath; what SANE said
-    // went wrong has been shown in a warning.
-    static bool acquirePage(const QString& deviceName, const QString& bitmapPath, QWidget* owner);
+    // Shows the dialog modally over the owner. Unless the page has been written to bitmapPath no
+    // file is left there; what SANE said went wrong has been shown in a warning.
+    static Page acquirePage(ScanDevice& device, const QString& bitmapPath, QWidget* owner);
 
-    ScanDevice& device() { return *m_device; }
+    ScanDevice& device() { return m_device; }
     bool isReading() const;
 
     // Reads the page with the settings shown; the dialog closes with success when it is written.
@@ -52,8 +55,8 @@ private:
     void updateActions();
 
     std::unique_ptr<Ui::ScanDialog> m_ui;
-    // Declared before the reader: the reader's thread ends before the device closes.
-    std::unique_ptr<ScanDevice> m_device;
+    ScanDevice& m_device;
     std::unique_ptr<PageReader> m_reader;
     QString m_bitmapPath;
+    bool m_failed = false;
 };

@@ -1,4 +1,4 @@
-#include "documents/scan/PagePreview.h"
+#include "documents/pagepdf/PagePreview.h"
 
 #include "ui_PagePreview.h"
 

@@ -1,4 +1,4 @@
-#include "documents/scan/PdfAppend.h"
+#include "documents/pagepdf/PdfAppend.h"
 
 #include <QDir>
 #include <QFile>
