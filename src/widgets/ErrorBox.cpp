@@ -2,6 +2,7 @@
 
 #include "common/AppDir.h"
 #include "common/MessageHook.h"
+#include "widgets/QuestionDialog.h"
 
 #include <QApplication>
 #include <QLoggingCategory>
@@ -45,4 +46,13 @@ void ErrorBox::message(Icon icon, const QString& title, const QString& text, QWi
         QMessageBox::critical(owner, title, text);
     else
         QMessageBox::information(owner, title, text);
+}
+
+bool ErrorBox::confirm(const QString& title, const QString& text, QWidget* parent)
+{
+    if (MessageHook* hook = MessageHook::active())
+        return hook->record(QStringLiteral("question"), title, text) == QuestionDialog::Yes;
+    return QMessageBox::question(parent ? parent : QApplication::activeWindow(), title, text,
+               QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+        == QMessageBox::Yes;
 }
