@@ -35,7 +35,7 @@ bool createBeside(QFile& file, const QString& destination)
     for (int attempt = 0; attempt < 16; ++attempt) {
         file.setFileName(folder
             + QStringLiteral("/.vorlany-%1.tmp").arg(QRandomGenerator::global()->generate(), 8, 16, QChar(u'0')));
-        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
             return true;
         if (!QFileInfo(file.fileName()).exists() && !QFileInfo(file.fileName()).isSymLink())
             return false;
@@ -74,6 +74,9 @@ FileCopy::Result FileCopy::copyKeepingDate(const QString& source, const QString&
         return failure(QStringLiteral("Do adresáře %1 nelze zapisovat: %2.")
                            .arg(quoted(target.absolutePath()), out.errorString()));
     auto removeTemporary = qScopeGuard([&out] { out.remove(); });
+    const auto writeFailure = [&](const QString& reason) {
+        return failure(QStringLiteral("Soubor %1 nelze zapsat: %2.").arg(quoted(destination), reason));
+    };
 
     constexpr qint64 blockSize = 65536;
     QByteArray block(blockSize, Qt::Uninitialized);
@@ -83,15 +86,18 @@ FileCopy::Result FileCopy::copyKeepingDate(const QString& source, const QString&
             return failure(QStringLiteral("Soubor %1 nelze přečíst: %2.").arg(quoted(source), in.errorString()));
         if (read == 0)
             break;
-        if (out.write(block.constData(), read) != read)
-            return failure(QStringLiteral("Soubor %1 nelze zapsat: %2.").arg(quoted(destination), out.errorString()));
+        // A write cut short by a full disk reports no error; only the next one says why.
+        for (qint64 written = 0; written < read;) {
+            const qint64 step = out.write(block.constData() + written, read - written);
+            if (step <= 0)
+                return writeFailure(out.errorString());
+            written += step;
+        }
     }
-    if (!out.flush())
-        return failure(QStringLiteral("Soubor %1 nelze zapsat: %2.").arg(quoted(destination), out.errorString()));
-    // Set after the last byte is flushed, or the flush would overwrite it.
+    // Unbuffered, so every byte has reached the system here; the time set now stays.
     out.setFileTime(QFileInfo(in).lastModified(), QFileDevice::FileModificationTime);
     if (!syncToDisk(out))
-        return failure(QStringLiteral("Soubor %1 nelze zapsat: %2.").arg(quoted(destination), lastSystemError()));
+        return writeFailure(lastSystemError());
     out.close();
 
     // A rename replaces a link at the destination with the file and leaves what it pointed at.

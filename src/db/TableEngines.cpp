@@ -33,16 +33,19 @@ bool TableEngines::transactional(Connection& connection, const QString& table)
 
 QString TableEngines::rollbackWarning(Connection& connection, const QStringList& tables)
 {
+    QStringList named;
     QStringList conversions;
     for (const QString& table : tables) {
         const std::optional<Engine> engine = engineOf(connection, table);
-        if (engine && !engine->transactional)
-            conversions << QStringLiteral("ALTER TABLE %1 ENGINE=InnoDB;   (nyní %2)").arg(table, engine->name);
+        if (engine && !engine->transactional) {
+            named << QStringLiteral("%1 (%2)").arg(table, engine->name);
+            conversions << QStringLiteral("ALTER TABLE %1 ENGINE=InnoDB;").arg(table);
+        }
     }
-    if (conversions.isEmpty())
+    if (named.isEmpty())
         return {};
     return QStringLiteral("Tyto tabulky databáze neumějí vrátit nepovedený zápis zpět: když se uložení do nich "
-                          "nepovede, může v nich zůstat zapsaná jen část a původní údaje se mohou ztratit. "
-                          "Správce databáze je po záloze převede příkazy:\n\n")
+                          "nepovede, může v nich zůstat zapsaná jen část a původní údaje se mohou ztratit.\n\n")
+        + named.join(u'\n') + QStringLiteral("\n\nSprávce databáze je po záloze převede na InnoDB příkazy:\n")
         + conversions.join(u'\n');
 }

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QLoggingCategory>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace {
 Q_LOGGING_CATEGORY(lcUi, "vorlany.ui")
@@ -52,7 +53,11 @@ bool ErrorBox::confirm(const QString& title, const QString& text, QWidget* paren
 {
     if (MessageHook* hook = MessageHook::active())
         return hook->record(QStringLiteral("question"), title, text) == QuestionDialog::Yes;
-    return QMessageBox::question(parent ? parent : QApplication::activeWindow(), title, text,
-               QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
-        == QMessageBox::Yes;
+    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No,
+        parent ? parent : QApplication::activeWindow());
+    box.button(QMessageBox::Yes)->setText(QStringLiteral("Ano"));
+    box.button(QMessageBox::No)->setText(QStringLiteral("Ne"));
+    box.setDefaultButton(QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
 }

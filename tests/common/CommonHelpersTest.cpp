@@ -17,6 +17,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cerrno>
+#include <system_error>
+
 class CommonHelpersTest : public QObject {
     Q_OBJECT
 
@@ -155,9 +158,11 @@ private slots:
         // No partial copy left behind under any name.
         const QStringList left = QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
         QCOMPARE(left, existing ? QStringList({QStringLiteral("copy.bin")}) : QStringList());
-        QVERIFY(!result);
-        QVERIFY2(result.error.startsWith(u"Soubor „%1“ nelze zapsat: "_qs.arg(destination)), qPrintable(result.error));
-        QCOMPARE(result.error.endsWith(u" Původní soubor zůstal beze změny."_qs), existing);
+        // The reason is the system's, as a full disk would give its own.
+        const QString reason = QString::fromStdString(std::error_code(EFBIG, std::generic_category()).message());
+        QCOMPARE(result.error,
+            u"Soubor „%1“ nelze zapsat: %2."_qs.arg(destination, reason)
+                + (existing ? u" Původní soubor zůstal beze změny."_qs : QString()));
     }
 
     void aLinkAtTheDestinationIsReplacedNotWrittenThrough_data()

@@ -34,9 +34,11 @@ private slots:
         const QString warning = TableEngines::rollbackWarning(db.connection(), kTables);
         QCOMPARE(warning.isEmpty(), transactional);
         QVERIFY(!warning.contains(u"vorlany"));
-        if (!transactional)
-            QVERIFY2(warning.contains(u"ALTER TABLE dokladya ENGINE=InnoDB;   (nyní %1)"_qs.arg(engine)),
-                qPrintable(warning));
+        if (!transactional) {
+            const QStringList lines = warning.split(u'\n');
+            QVERIFY2(lines.contains(u"dokladya (%1)"_qs.arg(engine)), qPrintable(warning));
+            QVERIFY2(lines.contains(u"ALTER TABLE dokladya ENGINE=InnoDB;"_qs), qPrintable(warning));
+        }
     }
 
     void theStatementsInTheWarningMakeEveryTableRollBack()
