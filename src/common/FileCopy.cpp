@@ -94,7 +94,8 @@ FileCopy::Result FileCopy::copyKeepingDate(const QString& source, const QString&
             written += step;
         }
     }
-    // Unbuffered, so every byte has reached the system here; the time set now stays.
+    // Unbuffered, so every byte has reached the system here and the time set now stays. A share
+    // that refuses times still gets the whole copy.
     out.setFileTime(QFileInfo(in).lastModified(), QFileDevice::FileModificationTime);
     if (!syncToDisk(out))
         return writeFailure(lastSystemError());
