@@ -6,6 +6,7 @@
 #include "common/IniFile.h"
 #include "db/Connection.h"
 #include "db/Dataset.h"
+#include "db/TableEngines.h"
 #include "db/WorkstationLock.h"
 #include "documents/DocumentRenumbering.h"
 #include "documents/DocumentsWindow.h"
@@ -114,6 +115,13 @@ void MainWindow::start()
                 .arg(m_settings.workstation, m_settings.file),
             this);
     }
+    if (m_orders->dataset().isOpen())
+        guarded([this] {
+            const QString warning = TableEngines::rollbackWarning(
+                m_connection, {QStringLiteral("vorlany"), QStringLiteral("adresar"), QStringLiteral("dokladya")});
+            if (!warning.isEmpty())
+                ErrorBox::message(ErrorBox::Icon::Error, ErrorBox::title(), warning, this);
+        });
     m_ui->Panel1->setUp(
         m_connection, m_settings.workstation, [this] { return pickPartner(); },
         [this](const QString& from, const QString& to, bool fromShared) {

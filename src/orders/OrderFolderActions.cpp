@@ -69,9 +69,19 @@ void OrderFolderActions::addFile(const QString& baseFolder, const std::optional<
     // Remembered before the copy, so that the next time starts there even when this copy fails.
     const QFileInfo source(file);
     inRememberedFolderFile(m_formState, [&] { m_formState.writeString(kRememberedFolderKey, source.absolutePath()); });
-    // A failed copy is not reported: what the folder holds afterwards tells.
-    if (FileCopy::copyKeepingDate(file, AppDir::appendSeparator(*folder) + source.fileName()))
-        ErrorBox::message(ErrorBox::Icon::Information, ErrorBox::title(), QStringLiteral("soubor přenesen"), m_parent);
+    const QString target = AppDir::appendSeparator(*folder) + source.fileName();
+    const QFileInfo existing(target);
+    if ((existing.isFile() || existing.isSymLink())
+        && !ErrorBox::confirm(ErrorBox::title(),
+            QStringLiteral("V adresáři zakázky už je soubor „%1“. Nahradit ho vybraným souborem?")
+                .arg(source.fileName()),
+            m_parent))
+        return;
+    if (const FileCopy::Result copied = FileCopy::copyKeepingDate(file, target); !copied) {
+        ErrorBox::show(copied.error, m_parent);
+        return;
+    }
+    ErrorBox::message(ErrorBox::Icon::Information, ErrorBox::title(), QStringLiteral("soubor přenesen"), m_parent);
 }
 
 std::optional<QString> OrderFolderActions::existingFolder(

@@ -10,7 +10,8 @@ class QWidget;
 
 // The main window's two commands on the folder of the list's current order: open a file of it
 // with the desktop's program, and copy a file into it. The folder the last copied file came from
-// is remembered in "Vorlany.ini" for the next copy.
+// is remembered in "Vorlany.ini" for the next copy. A file of the same name in the order's folder
+// is replaced only when the user says so, and a failed copy leaves it as it was and is reported.
 class OrderFolderActions {
 public:
     // Shows a file chooser starting in the folder and returns the chosen file, empty when none.

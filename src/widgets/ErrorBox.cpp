@@ -2,10 +2,12 @@
 
 #include "common/AppDir.h"
 #include "common/MessageHook.h"
+#include "widgets/QuestionDialog.h"
 
 #include <QApplication>
 #include <QLoggingCategory>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace {
 Q_LOGGING_CATEGORY(lcUi, "vorlany.ui")
@@ -45,4 +47,17 @@ void ErrorBox::message(Icon icon, const QString& title, const QString& text, QWi
         QMessageBox::critical(owner, title, text);
     else
         QMessageBox::information(owner, title, text);
+}
+
+bool ErrorBox::confirm(const QString& title, const QString& text, QWidget* parent)
+{
+    if (MessageHook* hook = MessageHook::active())
+        return hook->record(QStringLiteral("question"), title, text) == QuestionDialog::Yes;
+    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No,
+        parent ? parent : QApplication::activeWindow());
+    box.button(QMessageBox::Yes)->setText(QStringLiteral("Ano"));
+    box.button(QMessageBox::No)->setText(QStringLiteral("Ne"));
+    box.setDefaultButton(QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
 }

@@ -1,3 +1,5 @@
+#include "FileSizeLimit.h"
+#include "ModalAnswer.h"
 #include "ShellOpenRecorder.h"
 #include "TempAppDir.h"
 
@@ -10,8 +12,13 @@
 #include "widgets/ShellOpen.h"
 
 #include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <cerrno>
+#include <system_error>
 
 class CommonHelpersTest : public QObject {
     Q_OBJECT
@@ -58,6 +65,35 @@ private slots:
         QCOMPARE(AppDir::appendSeparator(QStringLiteral("/data/")), QStringLiteral("/data/"));
     }
 
+    void confirmKeepsThingsAsTheyAreUnlessAnoIsChosen_data()
+    {
+        QTest::addColumn<int>("key"); // pressed on the focused button; 0: "Ano" clicked
+        QTest::addColumn<bool>("confirmed");
+        QTest::addRow("Enter") << int(Qt::Key_Return) << false;
+        QTest::addRow("Esc") << int(Qt::Key_Escape) << false;
+        QTest::addRow("Ano") << 0 << true;
+    }
+    void confirmKeepsThingsAsTheyAreUnlessAnoIsChosen()
+    {
+        QFETCH(int, key);
+        QFETCH(bool, confirmed);
+        bool answer = !confirmed;
+        {
+            const ModalAnswer press([key](QWidget* modal) {
+                auto* box = qobject_cast<QMessageBox*>(modal);
+                QVERIFY(box);
+                QCOMPARE(box->focusWidget(), box->button(QMessageBox::No));
+                if (key)
+                    QTest::keyClick(box->focusWidget(), Qt::Key(key));
+                else
+                    box->button(QMessageBox::Yes)->click();
+            });
+            answer = ErrorBox::confirm(QStringLiteral("vorlany"), QStringLiteral("Nahradit?"));
+            QVERIFY(press.succeeded());
+        }
+        QCOMPARE(answer, confirmed);
+    }
+
     void copyKeepsContentAndDate()
     {
         const QString source = m_dir.filePath(QStringLiteral("source.bin"));
@@ -82,9 +118,77 @@ private slots:
 
     void copyFromAMissingSourceCreatesNothing()
     {
+        const QString source = m_dir.filePath(QStringLiteral("missing"));
         const QString destination = m_dir.filePath(QStringLiteral("never.bin"));
-        QVERIFY(!FileCopy::copyKeepingDate(m_dir.filePath(QStringLiteral("missing")), destination));
+        const FileCopy::Result result = FileCopy::copyKeepingDate(source, destination);
+        QVERIFY(!result);
+        QVERIFY2(result.error.startsWith(u"Soubor „%1“ nelze přečíst: "_qs.arg(source)), qPrintable(result.error));
         QVERIFY(!QFile::exists(destination));
+    }
+
+    void aCopyFailingHalfWayLeavesTheDestinationAsItWas_data()
+    {
+        QTest::addColumn<bool>("existing");
+        QTest::addRow("replacing a file") << true;
+        QTest::addRow("new file") << false;
+    }
+    void aCopyFailingHalfWayLeavesTheDestinationAsItWas()
+    {
+        QFETCH(bool, existing);
+        const QString source = TestFiles::write(m_dir.filePath(QStringLiteral("large.bin")), QByteArray(300000, 'n'));
+        const QTemporaryDir folder;
+        const QString destination = folder.filePath(QStringLiteral("copy.bin"));
+        const QDateTime stamp = QDateTime::currentDateTime().addDays(-9).addMSecs(-QTime::currentTime().msec());
+        if (existing) {
+            QFile old(TestFiles::write(destination, "the order's own copy"));
+            QVERIFY(old.open(QIODevice::ReadWrite));
+            QVERIFY(old.setFileTime(stamp, QFileDevice::FileModificationTime));
+        }
+
+        FileCopy::Result result;
+        {
+            const FileSizeLimit fullDisk(100000);
+            result = FileCopy::copyKeepingDate(source, destination);
+        }
+
+        if (existing) {
+            QCOMPARE(TestFiles::read(destination), QByteArray("the order's own copy"));
+            QCOMPARE(QFileInfo(destination).lastModified(), stamp);
+        }
+        // No partial copy left behind under any name.
+        const QStringList left = QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        QCOMPARE(left, existing ? QStringList({QStringLiteral("copy.bin")}) : QStringList());
+        // The reason is the system's, as a full disk would give its own.
+        const QString reason = QString::fromStdString(std::error_code(EFBIG, std::generic_category()).message());
+        QCOMPARE(result.error,
+            u"Soubor „%1“ nelze zapsat: %2."_qs.arg(destination, reason)
+                + (existing ? u" Původní soubor zůstal beze změny."_qs : QString()));
+    }
+
+    void aLinkAtTheDestinationIsReplacedNotWrittenThrough_data()
+    {
+        QTest::addColumn<bool>("pointsAtAFile");
+        QTest::addRow("link to a file") << true;
+        QTest::addRow("link to nothing yet") << false;
+    }
+    void aLinkAtTheDestinationIsReplacedNotWrittenThrough()
+    {
+        QFETCH(bool, pointsAtAFile);
+        const QTemporaryDir folder;
+        const QString elsewhere = folder.filePath(QStringLiteral("elsewhere.txt"));
+        if (pointsAtAFile)
+            TestFiles::write(elsewhere, "not the order's");
+        const QString source = TestFiles::write(m_dir.filePath(QStringLiteral("drawing.txt")), "drawing");
+        const QString destination = folder.filePath(QStringLiteral("planted.txt"));
+        QVERIFY(QFile::link(elsewhere, destination));
+
+        QVERIFY(FileCopy::copyKeepingDate(source, destination));
+
+        QVERIFY(!QFileInfo(destination).isSymLink());
+        QCOMPARE(TestFiles::read(destination), QByteArray("drawing"));
+        QCOMPARE(QFileInfo::exists(elsewhere), pointsAtAFile);
+        if (pointsAtAFile)
+            QCOMPARE(TestFiles::read(elsewhere), QByteArray("not the order's"));
     }
 
     void copyOntoItselfKeepsTheFile()

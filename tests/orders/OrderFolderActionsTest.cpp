@@ -1,3 +1,4 @@
+#include "FileSizeLimit.h"
 #include "ShellOpenRecorder.h"
 #include "TempAppDir.h"
 #include "TestFiles.h"
@@ -8,6 +9,7 @@
 #include "common/MessageHook.h"
 #include "orders/OrderFolderActions.h"
 #include "widgets/Guarded.h"
+#include "widgets/QuestionDialog.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -41,6 +43,9 @@ private:
 
     static QString currentDirectory() { return QFileInfo(QDir::currentPath()).canonicalFilePath(); }
     static QString applicationDirectory() { return QFileInfo(AppDir::path()).canonicalFilePath(); }
+
+    static inline const QString kReplaceQuestion
+        = QStringLiteral("V adresáři zakázky už je soubor „%1“. Nahradit ho vybraným souborem?");
 
     std::unique_ptr<TempAppDir> m_appDir;
     std::unique_ptr<QTemporaryDir> m_files;
@@ -80,12 +85,13 @@ private slots:
         }
         const QString target = TestFiles::write(file(QStringLiteral("zakazky/2026-001/výkres.pdf")), "older drawing");
 
+        m_hook->queueAnswer(QuestionDialog::Yes);
         actions(source).addFile(base() + u'/', QStringLiteral("2026-001"));
 
         QCOMPARE(m_startFolders, QStringList({QString()})); // nothing remembered yet
         QCOMPARE(TestFiles::read(target), content);
         QCOMPARE(QFileInfo(target).lastModified(), stamp);
-        QCOMPARE(m_hook->texts(), QStringList({u"soubor přenesen"_qs}));
+        QCOMPARE(m_hook->texts(), QStringList({kReplaceQuestion.arg(u"výkres.pdf"_qs), u"soubor přenesen"_qs}));
         QCOMPARE(rememberedFolder(), file(QStringLiteral("zdroj")));
         QCOMPARE(currentDirectory(), applicationDirectory());
         // The store is back on the form-state file.
@@ -102,12 +108,51 @@ private slots:
         QVERIFY(QDir().mkpath(file(QStringLiteral("zakazky/2026-001/plan.txt"))));
 
         actions(source).addFile(base(), QStringLiteral("2026-001"));
-        QCOMPARE(m_hook->texts(), QStringList());
+        QCOMPARE(m_hook->shown().size(), 1);
+        QCOMPARE(m_hook->shown().at(0).kind, QStringLiteral("error"));
+        QVERIFY(m_hook->shown().at(0).text.startsWith(
+            u"Soubor „%1“ "_qs.arg(file(QStringLiteral("zakazky/2026-001/plan.txt")))));
         QCOMPARE(rememberedFolder(), other);
 
         actions(QString()).addFile(base(), QStringLiteral("2026-001")); // the user cancels
         QCOMPARE(m_startFolders, QStringList({QString(), other}));
-        QCOMPARE(m_hook->texts(), QStringList());
+        QCOMPARE(m_hook->shown().size(), 1);
+    }
+
+    void aFileOfTheSameNameStaysUnlessTheUserSaysReplace()
+    {
+        const QString source = TestFiles::write(file(QStringLiteral("zdroj/nabídka.pdf")), "new offer");
+        const QString target = TestFiles::write(file(QStringLiteral("zakazky/2026-001/nabídka.pdf")), "signed offer");
+
+        m_hook->queueAnswer(QuestionDialog::No);
+        actions(source).addFile(base(), QStringLiteral("2026-001"));
+
+        QCOMPARE(m_hook->texts(), QStringList({kReplaceQuestion.arg(u"nabídka.pdf"_qs)}));
+        QCOMPARE(TestFiles::read(target), QByteArray("signed offer"));
+        QCOMPARE(rememberedFolder(), file(QStringLiteral("zdroj")));
+    }
+
+    void aFullDiskKeepsTheOrdersFileAndSaysSo()
+    {
+        const QString source = TestFiles::write(file(QStringLiteral("zdroj/výkres.pdf")), QByteArray(300000, 'v'));
+        const QString target = TestFiles::write(file(QStringLiteral("zakazky/2026-001/výkres.pdf")), "older drawing");
+        const QDateTime stamp = QFileInfo(target).lastModified();
+
+        m_hook->queueAnswer(QuestionDialog::Yes);
+        {
+            const FileSizeLimit fullDisk(100000);
+            actions(source).addFile(base(), QStringLiteral("2026-001"));
+        }
+
+        QCOMPARE(TestFiles::read(target), QByteArray("older drawing"));
+        QCOMPARE(QFileInfo(target).lastModified(), stamp);
+        QCOMPARE(QDir(file(QStringLiteral("zakazky/2026-001"))).entryList(QDir::Files | QDir::Hidden),
+            QStringList({u"výkres.pdf"_qs}));
+        QCOMPARE(m_hook->shown().size(), 2);
+        QCOMPARE(m_hook->shown().at(1).kind, QStringLiteral("error"));
+        const QString error = m_hook->shown().at(1).text;
+        QVERIFY2(error.startsWith(u"Soubor „%1“ nelze zapsat: "_qs.arg(target)), qPrintable(error));
+        QVERIFY2(error.endsWith(u" Původní soubor zůstal beze změny."_qs), qPrintable(error));
     }
 
     void anUnwritableRememberedFolderStopsTheCopy()
