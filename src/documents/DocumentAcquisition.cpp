@@ -82,10 +82,9 @@ bool DocumentAcquisition::takeFile(const QString& chosen, const QString& slotFil
     const bool pdf = file.peek(5) == "%PDF-";
     file.close();
     if (pdf) {
-        if (!FileCopy::copyKeepingDate(chosen, slotFile))
-            throw std::runtime_error(QStringLiteral("Soubor „%1“ nelze zkopírovat. Doklad nebyl uložen.")
-                                         .arg(QDir::toNativeSeparators(chosen))
-                                         .toStdString());
+        if (const FileCopy::Result copied = FileCopy::copyKeepingDate(chosen, slotFile); !copied)
+            throw std::runtime_error(
+                (copied.error + QStringLiteral(" Doklad nebyl uložen.")).toStdString());
         return true;
     }
     bool image = false;

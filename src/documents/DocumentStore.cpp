@@ -2,6 +2,7 @@
 
 #include "db/DbError.h"
 #include "db/Statement.h"
+#include "db/TableEngines.h"
 #include "db/Transaction.h"
 
 #include <QIODevice>
@@ -97,6 +98,11 @@ qint64 DocumentStore::largestDocument()
     Statement select(m_connection, QStringLiteral("select @@max_allowed_packet"));
     select.execute();
     return (select.next() ? select.value(0).toLongLong() : 0) - kRowOverhead;
+}
+
+bool DocumentStore::failedReplaceKeepsTheOld()
+{
+    return TableEngines::transactional(m_connection, QStringLiteral("dokladya"));
 }
 
 int DocumentStore::countFor(const QString& orderNumber)

@@ -27,6 +27,9 @@ public:
     void replace(const QString& orderNumber, int type, const QString& description, QIODevice& content);
     // In bytes: what the server accepts and can send back whole.
     qint64 largestDocument();
+    // Whether a replace that failed left the old document in place: only a table that rolls back
+    // undoes the delete before it.
+    bool failedReplaceKeepsTheOld();
 
     int countFor(const QString& orderNumber);
     // Hangs all documents of one order number on another; part of the caller's transaction.

@@ -301,7 +301,15 @@ void DocumentsWindow::store(int type, const QString& description, const QString&
         BusyCursor busy;
         m_store.replace(m_orderNumber, type, description, file);
     } catch (const std::exception& e) {
-        failWith(QStringLiteral("Doklad nebyl uložen, původní dokument zůstává beze změny.\n%1")
+        bool keptTheOld = false;
+        try {
+            keptTheOld = m_store.failedReplaceKeepsTheOld();
+        } catch (const std::exception&) {
+            // Unknown then; nothing is promised.
+        }
+        failWith((keptTheOld ? QStringLiteral("Doklad nebyl uložen, původní dokument zůstává beze změny.\n%1")
+                             : QStringLiteral("Doklad nebyl uložen. Tabulka dokladya neumí vrátit změny zpět, "
+                                              "původní dokument proto mohl být smazán; zkontrolujte ho.\n%1"))
                      .arg(QString::fromUtf8(e.what())));
     }
 }

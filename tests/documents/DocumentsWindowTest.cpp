@@ -220,6 +220,24 @@ private slots:
             QVERIFY(w.button(slot.scanButton)->isEnabled());
     }
 
+    // A table that cannot roll back has lost the old document by the time the insert fails.
+    void aFailedStoreOnATableWithoutRollbackPromisesNothing()
+    {
+        TestDb db;
+        REQUIRE_TEST_DB(db);
+        db.exec(QStringLiteral("alter table dokladya engine = MyISAM"));
+        addDocuments(db, {{82, "Scan", "Z1", "old"}});
+        db.exec(QStringLiteral("create trigger refuse before insert on dokladya for each row "
+                               "signal sqlstate '45000' set message_text = 'disk full'"));
+        Window w(db, QStringLiteral("Z1"), TestFiles::write(m_appDir->filePath(QStringLiteral("new.pdf")), "%PDF-new"));
+        w.external()->setChecked(true);
+        m_hook->queueAnswer(QuestionDialog::Ok);
+        w.click("suiButton5");
+        QVERIFY(!m_hook->texts().last().contains(u"zůstává beze změny"));
+        QVERIFY(m_hook->texts().last().contains(u"mohl být smazán"));
+        QCOMPARE(rows(db), QString());
+    }
+
     void viewingWritesTheDocumentAndOpensIt()
     {
         TestDb db;
