@@ -3,7 +3,7 @@
 #include "common/LogFile.h"
 #include "common/WorkFolder.h"
 #include "db/Connection.h"
-#include "documents/scan/SaneScanner.h"
+#include "documents/SaneScanner.h"
 
 #include <QStandardPaths>
 

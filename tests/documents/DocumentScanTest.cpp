@@ -10,7 +10,7 @@
 #include "common/WorkFolder.h"
 #include "documents/DocumentsWindow.h"
 #include "documents/pagepdf/PagePreview.h"
-#include "documents/scan/SaneScanner.h"
+#include "documents/SaneScanner.h"
 #include "documents/scan/SaneSession.h"
 #include "documents/scan/ScanDialog.h"
 #include "widgets/QuestionDialog.h"

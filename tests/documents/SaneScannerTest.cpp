@@ -1,7 +1,7 @@
 #include "SaneTestConfig.h"
 
 #include "common/MessageHook.h"
-#include "documents/scan/SaneScanner.h"
+#include "documents/SaneScanner.h"
 #include "documents/scan/SaneSession.h"
 #include "documents/scan/ScanBusy.h"
 #include "documents/scan/ScanDevice.h"

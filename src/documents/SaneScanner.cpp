@@ -1,4 +1,4 @@
-#include "documents/scan/SaneScanner.h"
+#include "documents/SaneScanner.h"
 
 #include "documents/scan/SaneSession.h"
 #include "documents/scan/ScanBusy.h"
