@@ -31,6 +31,7 @@ OrderEditPanel::OrderEditPanel(QWidget* parent)
     : QWidget(parent)
     , m_ui(std::make_unique<Ui::OrderEditPanel>())
     , m_question(new QuestionDialog(ErrorBox::title(), this))
+    , m_questions(*m_question, QStringLiteral("Zakázku"), QStringLiteral("zakázky"))
 {
     m_ui->setupUi(this);
     m_question->setObjectName(QStringLiteral("dotazUpravy"));
@@ -80,13 +81,10 @@ bool OrderEditPanel::settleEdit()
 {
     if (!m_editing || !m_binder.hasChanges())
         return true;
-    const int answer
-        = m_question->ask(QStringLiteral("Změny zakázky nejsou zapsané. Zapsat je?"), QuestionDialog::Icon::Question,
-            {{QStringLiteral("zapsat"), QuestionDialog::Yes}, {QStringLiteral("zahodit"), QuestionDialog::No},
-                {QStringLiteral("zpět k úpravě"), QuestionDialog::Ok}});
-    if (answer == QuestionDialog::Yes)
+    const EditQuestions::Unsaved answer = m_questions.unsavedChanges();
+    if (answer == EditQuestions::Unsaved::Save)
         return saveOrder();
-    if (answer == QuestionDialog::No)
+    if (answer == EditQuestions::Unsaved::Drop)
         return true;
     m_ui->DBEdit10->setFocus();
     return false;
@@ -155,14 +153,7 @@ bool OrderEditPanel::saveOrder()
                 return;
             }
             if (result.outcome == ScratchTable::Outcome::ChangedMeanwhile) {
-                const int answer = m_question->ask(QStringLiteral("Zakázku mezitím změnila jiná stanice.\nZměněná "
-                                                                  "pole: %1\n\nPřepsat její změny, nebo se vrátit "
-                                                                  "k úpravě s jejími hodnotami?")
-                                                       .arg(changedFields(result.stored)),
-                    QuestionDialog::Icon::Question,
-                    {{QStringLiteral("zpět k úpravě"), QuestionDialog::Ok},
-                        {QStringLiteral("přepsat"), QuestionDialog::Yes}});
-                if (answer == QuestionDialog::Yes) {
+                if (m_questions.overwriteChange(m_binder.changedIn(result.stored))) {
                     editor().acceptStored(result.stored);
                     continue;
                 }
@@ -173,16 +164,12 @@ bool OrderEditPanel::saveOrder()
                 m_ui->DBEdit10->setFocus();
                 return;
             }
-            const int answer = m_question->ask(QStringLiteral("Zakázku mezitím smazala jiná stanice.\n\nUložit ji "
-                                                              "znovu, nebo úpravu zahodit?"),
-                QuestionDialog::Icon::Question,
-                {{QStringLiteral("uložit znovu"), QuestionDialog::Ok},
-                    {QStringLiteral("zahodit úpravu"), QuestionDialog::No}});
-            if (answer == QuestionDialog::Ok) {
+            const EditQuestions::Deleted answer = m_questions.deletedMeanwhile();
+            if (answer == EditQuestions::Deleted::StoreAnew) {
                 editor().storeAnew();
                 continue;
             }
-            if (answer == QuestionDialog::No) {
+            if (answer == EditQuestions::Deleted::Drop) {
                 endEdit();
                 emit editEnded();
                 emit orderMissing();
@@ -221,17 +208,6 @@ std::function<void()> OrderEditPanel::documentsMove(const Record& edited)
     if (id == 0 || from == to || !m_renumberDocuments)
         return {};
     return m_renumberDocuments(from, to, editor().numberUsedElsewhere(from, id));
-}
-
-QString OrderEditPanel::changedFields(const Record& stored) const
-{
-    const Record& shown = m_binder.shownRow();
-    QStringList names;
-    for (int i = 0; i < stored.count(); ++i) {
-        if (stored.value(i) != shown.value(stored.field(i).name))
-            names << stored.field(i).name;
-    }
-    return names.join(QStringLiteral(", "));
 }
 
 void OrderEditPanel::cancelEdit()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "orders/OrderEditor.h"
+#include "widgets/EditQuestions.h"
 #include "widgets/RecordBinder.h"
 
 #include <QWidget>
@@ -72,13 +73,12 @@ private:
     // Whether the user keeps a number that another order carries.
     bool keepsSharedNumber(const Record& edited);
     std::function<void()> documentsMove(const Record& edited);
-    // The fields another workstation changed, for the conflict question.
-    QString changedFields(const Record& stored) const;
     OrderEditor& editor();
 
     std::unique_ptr<Ui::OrderEditPanel> m_ui;
     std::unique_ptr<OrderEditor> m_editor;
     QuestionDialog* m_question;
+    EditQuestions m_questions;
     RecordBinder m_binder;
     PickPartner m_pickPartner;
     RenumberDocuments m_renumberDocuments;

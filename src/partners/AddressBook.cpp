@@ -39,6 +39,7 @@ AddressBook::AddressBook(Connection& connection, const QString& workstation, QWi
     , m_store(connection)
     , m_editor(connection, workstation)
     , m_question(new QuestionDialog(QStringLiteral("Reveda zizure"), this))
+    , m_questions(*m_question, QStringLiteral("Adresu"), QStringLiteral("adresy"))
 {
     m_ui->setupUi(this);
     m_partners->setObjectName(QStringLiteral("zqAdre"));
@@ -95,13 +96,10 @@ bool AddressBook::settleEdit()
 {
     if (!m_editing || !m_binder.hasChanges())
         return true;
-    const int answer
-        = m_question->ask(QStringLiteral("Změny adresy nejsou zapsané. Zapsat je?"), QuestionDialog::Icon::Question,
-            {{QStringLiteral("zapsat"), QuestionDialog::Yes}, {QStringLiteral("zahodit"), QuestionDialog::No},
-                {QStringLiteral("zpět k úpravě"), QuestionDialog::Ok}});
-    if (answer == QuestionDialog::Yes)
+    const EditQuestions::Unsaved answer = m_questions.unsavedChanges();
+    if (answer == EditQuestions::Unsaved::Save)
         return savePartner();
-    if (answer == QuestionDialog::No)
+    if (answer == EditQuestions::Unsaved::Drop)
         return true;
     m_ui->EditICO->setFocus();
     return false;
@@ -163,13 +161,7 @@ bool AddressBook::savePartner()
                 return;
             }
             if (result.outcome == ScratchTable::Outcome::ChangedMeanwhile) {
-                const int answer = m_question->ask(QStringLiteral("Adresu mezitím změnila jiná stanice.\n\nPřepsat "
-                                                                  "její změny, nebo se vrátit k úpravě s jejími "
-                                                                  "hodnotami?"),
-                    QuestionDialog::Icon::Question,
-                    {{QStringLiteral("zpět k úpravě"), QuestionDialog::Ok},
-                        {QStringLiteral("přepsat"), QuestionDialog::Yes}});
-                if (answer == QuestionDialog::Yes) {
+                if (m_questions.overwriteChange(m_binder.changedIn(result.stored))) {
                     m_editor.acceptStored(result.stored);
                     continue;
                 }
@@ -180,16 +172,12 @@ bool AddressBook::savePartner()
                 m_ui->EditICO->setFocus();
                 return;
             }
-            const int answer = m_question->ask(QStringLiteral("Adresu mezitím smazala jiná stanice.\n\nUložit ji "
-                                                              "znovu, nebo úpravu zahodit?"),
-                QuestionDialog::Icon::Question,
-                {{QStringLiteral("uložit znovu"), QuestionDialog::Ok},
-                    {QStringLiteral("zahodit úpravu"), QuestionDialog::No}});
-            if (answer == QuestionDialog::Ok) {
+            const EditQuestions::Deleted answer = m_questions.deletedMeanwhile();
+            if (answer == EditQuestions::Deleted::StoreAnew) {
                 m_editor.storeAnew();
                 continue;
             }
-            if (answer == QuestionDialog::No) {
+            if (answer == EditQuestions::Deleted::Drop) {
                 endEdit();
                 m_partners->refresh();
             }

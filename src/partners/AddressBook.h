@@ -3,6 +3,7 @@
 #include "db/Record.h"
 #include "partners/PartnerEditor.h"
 #include "partners/PartnerStore.h"
+#include "widgets/EditQuestions.h"
 #include "widgets/RecordBinder.h"
 
 #include <QDialog>
@@ -57,6 +58,7 @@ private:
     PartnerStore m_store;
     PartnerEditor m_editor;
     QuestionDialog* m_question;
+    EditQuestions m_questions;
     RecordBinder m_binder;
     bool m_editing = false;
 };

@@ -108,3 +108,13 @@ void RecordBinder::forceEdited(const Record& edited)
             force(edited.field(i).name);
     }
 }
+
+QStringList RecordBinder::changedIn(const Record& stored) const
+{
+    QStringList names;
+    for (int i = 0; i < stored.count(); ++i) {
+        if (stored.value(i) != m_row.value(stored.field(i).name))
+            names << stored.field(i).name;
+    }
+    return names;
+}

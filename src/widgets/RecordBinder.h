@@ -39,6 +39,8 @@ public:
     // change show its values, fields the user changed keep what the user typed.
     void rebase(const Record& stored);
     const Record& shownRow() const { return m_row; }
+    // The columns in which the stored row differs from the one shown.
+    QStringList changedIn(const Record& stored) const;
 
     // The row as shown with the user's changes set.
     Record edited() const;

@@ -1,15 +1,11 @@
 #include "documents/scan/ScanBusy.h"
 
+#include "common/BackgroundJob.h"
 #include "widgets/BusyCursor.h"
 
 #include <QApplication>
 #include <QEvent>
-#include <QEventLoop>
-#include <QFutureWatcher>
 #include <QProgressDialog>
-#include <QtConcurrent/QtConcurrentRun>
-
-#include <exception>
 
 namespace {
 // A call that ends sooner shows no window, only the hourglass.
@@ -49,19 +45,5 @@ void ScanBusy::run(const QString& text, QWidget* owner, const std::function<void
     window.setWindowModality(Qt::ApplicationModal);
     window.setMinimumDuration(kShowAfterMs);
 
-    std::exception_ptr error;
-    QFutureWatcher<void> watcher;
-    QEventLoop loop;
-    QObject::connect(&watcher, &QFutureWatcher<void>::finished, &loop, &QEventLoop::quit);
-    // The watcher reports through this thread's event loop, so a quick end is not missed.
-    watcher.setFuture(QtConcurrent::run([&work, &error] {
-        try {
-            work();
-        } catch (...) {
-            error = std::current_exception();
-        }
-    }));
-    loop.exec();
-    if (error)
-        std::rethrow_exception(error);
+    BackgroundJob::run(work);
 }
