@@ -1,5 +1,6 @@
 #include "documents/pagepdf/PagePdf.h"
 
+#include "documents/pagepdf/FilePipeline.h"
 #include "documents/pagepdf/PageBitmap.h"
 
 #include <QDir>
@@ -161,25 +162,6 @@ private:
     std::shared_ptr<Encoded> m_bytes;
 };
 
-// The written PDF goes straight into the file that replaces the target when complete.
-class SaveFilePipeline : public Pipeline {
-public:
-    explicit SaveFilePipeline(QSaveFile& file)
-        : Pipeline("page PDF", nullptr)
-        , m_file(file)
-    {
-    }
-    void write(unsigned char const* data, size_t length) override
-    {
-        if (m_file.write(reinterpret_cast<const char*>(data), qint64(length)) != qint64(length))
-            throw std::runtime_error(m_file.errorString().toStdString());
-    }
-    void finish() override { }
-
-private:
-    QSaveFile& m_file;
-};
-
 QPDFObjectHandle imageStream(QPDF& pdf, PageBitmap& bitmap)
 {
     QPDFObjectHandle image = pdf.newStream();
@@ -234,7 +216,8 @@ void writePdf(PageBitmap& bitmap, QSaveFile& file)
         info.replaceKey(key, QPDFObjectHandle::newUnicodeString(kAuthor));
     pdf.getTrailer().replaceKey("/Info", pdf.makeIndirectObject(info));
 
-    SaveFilePipeline out(file);
+    // Straight into the file that replaces the target when complete.
+    FilePipeline out(file, "page PDF");
     QPDFWriter writer(pdf);
     writer.setOutputPipeline(&out);
     writer.write();

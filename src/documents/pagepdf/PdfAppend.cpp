@@ -1,10 +1,11 @@
 #include "documents/pagepdf/PdfAppend.h"
 
+#include "documents/pagepdf/FilePipeline.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
-#include <qpdf/Pipeline.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFWriter.hh>
@@ -25,30 +26,6 @@ QString reason(const std::exception& e)
 {
     return QString::fromLocal8Bit(e.what());
 }
-
-// QPDFWriter's own file output ignores a failing flush, so a full disk could pass unnoticed;
-// every write goes through QFile and is checked.
-class FilePipeline : public Pipeline {
-public:
-    explicit FilePipeline(QFile& file)
-        : Pipeline("slot file", nullptr)
-        , m_file(file)
-    {
-    }
-    void write(const unsigned char* data, size_t length) override
-    {
-        if (m_file.write(reinterpret_cast<const char*>(data), qint64(length)) != qint64(length))
-            throw std::runtime_error(m_file.errorString().toStdString());
-    }
-    void finish() override
-    {
-        if (!m_file.flush())
-            throw std::runtime_error(m_file.errorString().toStdString());
-    }
-
-private:
-    QFile& m_file;
-};
 
 // Without recovery a damaged file is refused instead of being patched up with pages missing.
 void open(QPDF& pdf, const QString& path)
@@ -82,7 +59,7 @@ void writeMerged(const QString& slotFilePath, const QString& pagePdfPath, QFile&
             slotPages.addPage(pageObject, false);
         if (!merged.open(QIODevice::WriteOnly | QIODevice::Truncate))
             throw std::runtime_error(merged.errorString().toStdString());
-        FilePipeline output(merged);
+        FilePipeline output(merged, "slot file");
         QPDFWriter writer(slot);
         writer.setOutputPipeline(&output);
         // Stream data is copied as it is stored: nothing is decoded and compressed again.
