@@ -1,5 +1,7 @@
 #include "db/DbError.h"
 
+#include "db/ClientHandles.h"
+
 #include <mysqld_error.h>
 
 Q_LOGGING_CATEGORY(lcDb, "vorlany.db")
@@ -17,6 +19,11 @@ DbError::DbError(const QString& message, unsigned code, QString statement)
     , m_statement(std::move(statement))
 {
     qCWarning(lcDb).noquote() << "error" << code << message << "in statement:" << m_statement;
+}
+
+bool DbError::isConnectionLost() const
+{
+    return ::isConnectionLost(m_code);
 }
 
 bool DbError::isDeadlock() const

@@ -20,6 +20,8 @@ public:
     const QString& statement() const { return m_statement; }
     // The server rolled the transaction back to break a deadlock; running it again may succeed.
     bool isDeadlock() const;
+    // The connection itself is gone; a command under way may or may not have been done.
+    bool isConnectionLost() const;
 
 private:
     unsigned m_code;

@@ -5,6 +5,7 @@
 #include "db/TableEngines.h"
 #include "db/Transaction.h"
 
+#include <QCryptographicHash>
 #include <QIODevice>
 #include <QLocale>
 
@@ -19,6 +20,12 @@ QString megabytes(qint64 bytes)
 {
     return QLocale().toString(double(bytes) / (1024 * 1024), 'f', 1);
 }
+}
+
+StoreOutcomeUnknown::StoreOutcomeUnknown()
+    : std::runtime_error("Spojení se serverem se přerušilo právě při ukládání dokladu a nelze zjistit, zda se "
+                         "uložil. Po obnovení spojení otevřete doklad a zkontrolujte ho.")
+{
 }
 
 DocumentStore::DocumentStore(Connection& connection)
@@ -72,6 +79,7 @@ void DocumentStore::replace(const QString& orderNumber, int type, const QString&
                 .arg(megabytes(content.size()), megabytes(limit))
                 .toStdString());
     for (int attempt = 1;; ++attempt) {
+        bool committing = false;
         try {
             if (!content.seek(0))
                 throw std::runtime_error("Unable to read " + content.errorString().toStdString());
@@ -84,13 +92,41 @@ void DocumentStore::replace(const QString& orderNumber, int type, const QString&
             insert.bind(2, orderNumber);
             insert.bindStream(3, &content);
             insert.execute();
+            committing = true;
             transaction.commit();
             return;
         } catch (const DbError& e) {
+            if (committing && e.isConnectionLost()) {
+                // The commit went out and no answer came back: the slot tells whether it landed.
+                bool landed = false;
+                try {
+                    landed = holdsExactly(orderNumber, type, content);
+                } catch (const DbError&) {
+                    throw StoreOutcomeUnknown();
+                }
+                if (landed)
+                    return;
+                throw;
+            }
             if (!e.isDeadlock() || attempt == kAttempts)
                 throw;
         }
     }
+}
+
+bool DocumentStore::holdsExactly(const QString& orderNumber, int type, QIODevice& content)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!content.seek(0) || !hash.addData(&content))
+        return false;
+    Statement select(m_connection,
+        QStringLiteral("select count(*), max(length(obsah)), max(sha2(obsah, 256)) from dokladya where typ = ?\nand "
+                       "cislodokladu = ?"));
+    select.bind(0, type);
+    select.bind(1, orderNumber);
+    select.execute();
+    return select.next() && select.value(0).toInt() == 1 && select.value(1).toLongLong() == content.size()
+        && select.value(2).toString().compare(QString::fromLatin1(hash.result().toHex()), Qt::CaseInsensitive) == 0;
 }
 
 qint64 DocumentStore::largestDocument()

@@ -3,8 +3,17 @@
 #include <QList>
 #include <QString>
 
+#include <stdexcept>
+
 class Connection;
 class QIODevice;
+
+// The connection went while a store was being committed, and the server could not be asked
+// afterwards whether the new document arrived.
+class StoreOutcomeUnknown : public std::runtime_error {
+public:
+    StoreOutcomeUnknown();
+};
 
 // The documents of orders (table dokladya): one PDF per order number and slot type. Every value
 // is bound, so any order number works; contents travel in chunks in both directions.
@@ -23,7 +32,9 @@ public:
     // The slot's documents replaced by one new one, read from the device (which must be able to
     // seek back to its start): all or nothing, so a failure keeps the old document. Two
     // workstations storing into one slot at once leave one complete document.
-    // A document larger than largestDocument() is refused before anything is sent.
+    // A document larger than largestDocument() is refused before anything is sent. When the
+    // answer to the commit is lost, the slot is looked at again: a slot holding exactly the new
+    // document counts as stored; StoreOutcomeUnknown when the server cannot be asked.
     void replace(const QString& orderNumber, int type, const QString& description, QIODevice& content);
     // In bytes: what the server accepts and can send back whole.
     qint64 largestDocument();
@@ -36,5 +47,8 @@ public:
     void renumber(const QString& from, const QString& to);
 
 private:
+    // Whether the slot holds one document, byte for byte the content.
+    bool holdsExactly(const QString& orderNumber, int type, QIODevice& content);
+
     Connection& m_connection;
 };

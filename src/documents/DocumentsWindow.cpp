@@ -300,6 +300,8 @@ void DocumentsWindow::store(int type, const QString& description, const QString&
     try {
         BusyCursor busy;
         m_store.replace(m_orderNumber, type, description, file);
+    } catch (const StoreOutcomeUnknown&) {
+        throw;
     } catch (const std::exception& e) {
         bool keptTheOld = false;
         try {

@@ -1,3 +1,4 @@
+#include "CuttingProxy.h"
 #include "TestDb.h"
 
 #include "db/Connection.h"
@@ -103,6 +104,50 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(DbError, store(documents, QStringLiteral("7"), 85, "new"));
         QCOMPARE(read(documents, QStringLiteral("7"), 85), QByteArray("old"));
         QCOMPARE(rows(db), u"7/85/Scan/3");
+    }
+
+    // The connection goes at the commit: what the slot holds afterwards decides what is said.
+    void aStoreWhoseCommitGotNoAnswerIsLookedAtAgain_data()
+    {
+        QTest::addColumn<int>("cut");
+        QTest::addColumn<bool>("serverBack");
+        QTest::addColumn<QString>("outcome");
+        QTest::addColumn<QByteArray>("stored");
+        QTest::addRow("commit lost on the way")
+            << int(CuttingProxy::Cut::BeforeNextCommand) << true << "error" << QByteArray("old");
+        QTest::addRow("answer lost") << int(CuttingProxy::Cut::AfterNextAnswer) << true << "stored"
+                                     << QByteArray("new document");
+        QTest::addRow("answer lost, server away")
+            << int(CuttingProxy::Cut::AfterNextAnswer) << false << "unknown" << QByteArray("new document");
+    }
+    void aStoreWhoseCommitGotNoAnswerIsLookedAtAgain()
+    {
+        QFETCH(int, cut);
+        QFETCH(bool, serverBack);
+        QFETCH(QString, outcome);
+        QFETCH(QByteArray, stored);
+        TestDb db;
+        REQUIRE_TEST_DB(db);
+        CuttingProxy proxy(db.settings().host, db.settings().port);
+        Connection::Settings relayed = db.settings();
+        relayed.port = proxy.port();
+        Connection connection(relayed);
+        DocumentStore documents(connection);
+        store(documents, QStringLiteral("7"), 85, "old");
+
+        proxy.cutAt(CuttingProxy::Cut(cut), "COMMIT");
+        proxy.setReachable(serverBack);
+        QString got = QStringLiteral("stored");
+        try {
+            store(documents, QStringLiteral("7"), 85, "new document");
+        } catch (const StoreOutcomeUnknown&) {
+            got = QStringLiteral("unknown");
+        } catch (const DbError&) {
+            got = QStringLiteral("error");
+        }
+        QCOMPARE(got, outcome);
+        DocumentStore direct(db.connection());
+        QCOMPARE(read(direct, QStringLiteral("7"), 85), stored);
     }
 
     void theLargestDocumentTheServerTakesComesBackWhole()

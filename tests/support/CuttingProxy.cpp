@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -69,6 +70,21 @@ CuttingProxy::~CuttingProxy()
     ::close(m_wake[1]);
 }
 
+void CuttingProxy::cutAt(Cut cut, const QByteArray& marker)
+{
+    const std::lock_guard lock(m_armed);
+    m_cut = cut;
+    m_marker = marker;
+}
+
+CuttingProxy::Cut CuttingProxy::takeCut(const char* data, qsizetype size)
+{
+    const std::lock_guard lock(m_armed);
+    if (m_cut == Cut::None || (!m_marker.isEmpty() && !QByteArrayView(data, size).contains(m_marker)))
+        return Cut::None;
+    return std::exchange(m_cut, Cut::None);
+}
+
 void CuttingProxy::run()
 {
     std::vector<Pair> pairs;
@@ -104,7 +120,7 @@ void CuttingProxy::run()
             const pollfd& fromServer = fds[3 + 2 * i];
             if (fromClient.revents) {
                 const ssize_t got = ::recv(pairs[i].client, buffer, sizeof buffer, 0);
-                const Cut cut = got > 0 ? m_cut.exchange(Cut::None) : Cut::None;
+                const Cut cut = got > 0 ? takeCut(buffer, got) : Cut::None;
                 if (got <= 0 || cut == Cut::BeforeNextCommand) {
                     drop(i);
                     break;
