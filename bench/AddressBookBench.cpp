@@ -7,6 +7,7 @@
 #include "common/MessageHook.h"
 #include "db/Dataset.h"
 #include "partners/AddressBook.h"
+#include "widgets/QuestionDialog.h"
 
 #include <QApplication>
 #include <QWindow>
@@ -53,7 +54,7 @@ int main(int argc, char** argv)
 
         book->partners().setCurrentRow(rows / 2);
         MessageHook hook;
-        hook.queueAnswer(1);
+        hook.queueAnswer(QuestionDialog::Ok); // Zrušit
         deleting.push_back(seconds([&] {
             book->deletePartner();
             QCoreApplication::processEvents();

@@ -155,10 +155,10 @@ int main(int argc, char** argv)
         qFatal("the viewed document differs from the stored file");
 
     const double mb = double(kDocument) / (1024 * 1024);
-    std::printf("store of a %.0f MB document: %.3f s median, plain prepared insert %.3f s, ratio %.2f (limit 1.30)\n", mb,
-        median(ourStore), median(plainStore), median(ourStore) / median(plainStore));
-    std::printf("view of a %.0f MB document: %.3f s median, plain prepared select %.3f s, ratio %.2f (limit 1.30)\n", mb,
-        median(ourView), median(plainView), median(ourView) / median(plainView));
+    std::printf("store of a %.0f MB document: %.3f s median, plain prepared insert %.3f s, ratio %.2f (limit 1.30)\n",
+        mb, median(ourStore), median(plainStore), median(ourStore) / median(plainStore));
+    std::printf("view of a %.0f MB document: %.3f s median, plain prepared select %.3f s, ratio %.2f (limit 1.30)\n",
+        mb, median(ourView), median(plainView), median(ourView) / median(plainView));
     std::printf("peak extra memory: store %.1f MB (%.2f x the document; plain %.1f MB), view %.1f MB (%.2f x; plain "
                 "%.1f MB) (limit 2 x)\n",
         double(storeMemory) / (1024 * 1024), double(storeMemory) / kDocument, double(plainStoreMemory) / (1024 * 1024),

@@ -83,8 +83,7 @@ bool DocumentAcquisition::takeFile(const QString& chosen, const QString& slotFil
     file.close();
     if (pdf) {
         if (const FileCopy::Result copied = FileCopy::copyKeepingDate(chosen, slotFile); !copied)
-            throw std::runtime_error(
-                (copied.error + QStringLiteral(" Doklad nebyl uložen.")).toStdString());
+            throw std::runtime_error((copied.error + QStringLiteral(" Doklad nebyl uložen.")).toStdString());
         return true;
     }
     bool image = false;

@@ -573,9 +573,10 @@ private slots:
         QTest::addColumn<bool>("moved");
         QTest::addColumn<QString>("said");
         const QString question = QStringLiteral("K zakázce jsou uložené doklady. Přenést je k novému číslu?");
-        QTest::newRow("přenést") << 1 << false << true << question;
-        QTest::newRow("ponechat") << 2 << false << false << question;
-        QTest::newRow("old number shared") << 1 << true << false << QStringLiteral("má i jiná zakázka");
+        QTest::newRow("přenést") << int(QuestionDialog::Ok) << false << true << question;
+        QTest::newRow("ponechat") << int(QuestionDialog::Cancel) << false << false << question;
+        QTest::newRow("old number shared")
+            << int(QuestionDialog::Ok) << true << false << QStringLiteral("má i jiná zakázka");
     }
 
     void documentsFollowARenumberedOrderWhenAsked()

@@ -46,11 +46,15 @@ private slots:
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("plain"); // null: no number
-        QTest::addRow("comma") << "12,5" << "12.5";
-        QTest::addRow("dot") << "12.5" << "12.5";
-        QTest::addRow("plus and blanks") << " +7 " << "7";
+        QTest::addRow("comma") << "12,5"
+                               << "12.5";
+        QTest::addRow("dot") << "12.5"
+                             << "12.5";
+        QTest::addRow("plus and blanks") << " +7 "
+                                         << "7";
         QTest::addRow("grouped") << u"1\u00A0234,50"_qs << "1234.50";
-        QTest::addRow("leading point") << ",5" << ".5";
+        QTest::addRow("leading point") << ",5"
+                                       << ".5";
         QTest::addRow("letters") << "abc" << QString();
         QTest::addRow("two points") << "1,2,3" << QString();
         QTest::addRow("sign alone") << "-" << QString();

@@ -7,10 +7,15 @@
 #include "db/Transaction.h"
 
 #include <QBuffer>
-#include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QtTest>
+
+#include <atomic>
+#include <future>
+#include <memory>
+#include <thread>
 
 class ConnectionTest : public QObject {
     Q_OBJECT
@@ -68,20 +73,33 @@ private slots:
 
     void aServerThatNeverAnswersFailsInTime()
     {
-        // The kernel completes the handshake for a listening socket; nothing ever answers.
-        QTcpServer silent;
-        QVERIFY(silent.listen(QHostAddress::LocalHost));
+        // A server that accepts and never says a word, on a thread of its own while the test waits
+        // in open(). It waits far longer than the client's limits before it hangs up itself, so
+        // who hung up first tells whether the limits were kept, however slowly this machine runs.
+        std::promise<quint16> listening;
+        std::atomic_bool clientHungUp = false;
+        std::thread silent([&] {
+            QTcpServer server;
+            listening.set_value(server.listen(QHostAddress::LocalHost) ? server.serverPort() : 0);
+            if (!server.waitForNewConnection(60000))
+                return;
+            std::unique_ptr<QTcpSocket> socket(server.nextPendingConnection());
+            clientHungUp = socket->waitForDisconnected(60000);
+        });
+        auto joinSilent = qScopeGuard([&] { silent.join(); });
         Connection::Settings settings;
         settings.host = QStringLiteral("127.0.0.1");
-        settings.port = silent.serverPort();
+        settings.port = listening.get_future().get();
+        QVERIFY(settings.port != 0);
         settings.connectTimeout = 1;
         settings.readWriteTimeout = 1;
         Connection connection(settings);
-        QElapsedTimer clock;
-        clock.start();
         const QString error = errorOf([&] { connection.open(); });
         QVERIFY2(error.startsWith(QLatin1String("SQL Error: ")), qPrintable(error));
-        QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(!connection.isOpen());
+        silent.join();
+        joinSilent.dismiss();
+        QVERIFY2(clientHungUp, "the client waited until the server hung up");
     }
 
     void errorsNameTheObjectThatFailed()

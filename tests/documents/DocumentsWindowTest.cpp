@@ -292,7 +292,7 @@ private slots:
             w.external()->setChecked(true);
             QVERIFY(!w.button("suiButton20")->isEnabled());
             w.click("suiButton2");
-            QCOMPARE(w.window.result(), 1);
+            QCOMPARE(w.window.result(), int(QDialog::Accepted));
         }
         const IniFile ini(FormStateStore(QStringLiteral("Tsken")).filePath());
         QCOMPARE(ini.readString(QStringLiteral("Tsken"), QStringLiteral("suiCheckBox1_Checked")), u"True");

@@ -1,3 +1,4 @@
+#include "ModalAnswer.h"
 #include "PdfFacts.h"
 #include "SaneTestConfig.h"
 
@@ -62,6 +63,15 @@ private:
     static QPushButton* button(QWidget* dialog, const char* name)
     {
         return dialog->findChild<QPushButton*>(QLatin1String(name));
+    }
+
+    // The user presses "Skenovat" in the scan dialog that acquirePage shows and waits for the
+    // page: the answer would close a dialog still open.
+    static void pressScan(QWidget* modal)
+    {
+        QVERIFY(qobject_cast<ScanDialog*>(modal));
+        button(modal, "scanButton")->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!modal->isVisible(), 60000);
     }
 
     // Slowed down (an A4 page in some seven seconds) so that a test can act while it is being read.
@@ -227,23 +237,24 @@ private slots:
         QFETCH(bool, escape);
         // A page left by an earlier scan is not this one.
         QImage(10, 10, QImage::Format_RGB32).save(m_page, "BMP");
-        QTimer::singleShot(0, this, [escape] {
-            QWidget* modal = QApplication::activeModalWidget();
-            QVERIFY(modal);
+        const ModalAnswer answer([escape](QWidget* modal) {
+            QVERIFY(qobject_cast<ScanDialog*>(modal));
             if (escape)
                 QTest::keyClick(modal, Qt::Key_Escape);
             else
                 button(modal, "closeButton")->click();
         });
         QCOMPARE(ScanDialog::acquirePage(openDevice(), m_page, nullptr), ScanDialog::Page::Closed);
+        QVERIFY(answer.succeeded());
         QVERIFY(!QFile::exists(m_page));
         QCOMPARE(m_hook->texts(), QStringList());
     }
 
     void acquiresAPage()
     {
-        QTimer::singleShot(0, this, [] { button(QApplication::activeModalWidget(), "scanButton")->click(); });
+        const ModalAnswer answer(pressScan);
         QCOMPARE(ScanDialog::acquirePage(openDevice(), m_page, nullptr), ScanDialog::Page::Written);
+        QVERIFY(answer.succeeded());
         // A4 at 150 dpi; the test device drops the part-line at the bottom.
         QCOMPARE(QImage(m_page, "BMP").size(), QSize(1240, 1753));
     }
@@ -253,8 +264,9 @@ private slots:
     void aLargeColourPageReachesItsPdf()
     {
         ScanDevice& device = openDevice({{"mode", "Color"}, {"resolution", 600}, {"test-picture", "Color pattern"}});
-        QTimer::singleShot(0, this, [] { button(QApplication::activeModalWidget(), "scanButton")->click(); });
+        const ModalAnswer answer(pressScan);
         QCOMPARE(ScanDialog::acquirePage(device, m_page, nullptr), ScanDialog::Page::Written);
+        QVERIFY(answer.succeeded());
         QCOMPARE(m_hook->texts(), QStringList());
         const QString pdf = m_dir.filePath(QStringLiteral("_str.pdf"));
         QVERIFY(PagePdf::write(m_page, pdf));
@@ -329,8 +341,6 @@ private slots:
         QPointer<ScanDialog> d = dialog(slowPage(), owner.get()).release();
         button(d, "scanButton")->click();
         QTRY_VERIFY(d->findChild<QProgressBar*>("progressBar")->value() > 0);
-        QElapsedTimer took;
-        took.start();
         if (how == QLatin1String("close")) {
             button(d, "closeButton")->click();
         } else if (how == QLatin1String("escape")) {
@@ -344,8 +354,8 @@ private slots:
             QVERIFY(!d->isReading());
             QCOMPARE(d->result(), int(QDialog::Rejected));
         }
-        QVERIFY2(took.elapsed() < 2000, "the page was read to its end instead of cancelled");
-        // Nothing arrives late from the ended page.
+        // Closing returns once the reading thread has ended: a page read to its end instead of
+        // cancelled would be in its file, and nothing may arrive late from the ended page.
         QTest::qWait(100);
         QVERIFY(!QFile::exists(m_page));
         QCOMPARE(m_hook->texts(), QStringList());

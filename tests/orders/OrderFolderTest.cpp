@@ -12,15 +12,28 @@ private slots:
         QTest::addColumn<QString>("base");
         QTest::addColumn<QString>("number");
         QTest::addColumn<QString>("path"); // null: none
-        QTest::addRow("separator in the number") << "/srv/zakazky" << "2026/1" << QString();
-        QTest::addRow("plain") << "/srv/zakazky" << "2026-001" << "/srv/zakazky/2026-001";
-        QTest::addRow("base with separator") << "/srv/zakazky/" << "2026-001" << "/srv/zakazky/2026-001";
-        QTest::addRow("empty number is the base") << "/srv/zakazky" << "" << "/srv/zakazky/";
-        QTest::addRow("backslash") << "/srv/zakazky" << "a\\b" << QString();
-        QTest::addRow("dot") << "/srv/zakazky" << "." << QString();
-        QTest::addRow("dot dot") << "/srv/zakazky" << ".." << QString();
-        QTest::addRow("dots inside are fine") << "/srv" << "1..2" << "/srv/1..2";
-        QTest::addRow("empty base") << "" << "2026-001" << QString();
+        QTest::addRow("separator in the number") << "/srv/zakazky"
+                                                 << "2026/1" << QString();
+        QTest::addRow("plain") << "/srv/zakazky"
+                               << "2026-001"
+                               << "/srv/zakazky/2026-001";
+        QTest::addRow("base with separator") << "/srv/zakazky/"
+                                             << "2026-001"
+                                             << "/srv/zakazky/2026-001";
+        QTest::addRow("empty number is the base") << "/srv/zakazky"
+                                                  << ""
+                                                  << "/srv/zakazky/";
+        QTest::addRow("backslash") << "/srv/zakazky"
+                                   << "a\\b" << QString();
+        QTest::addRow("dot") << "/srv/zakazky"
+                             << "." << QString();
+        QTest::addRow("dot dot") << "/srv/zakazky"
+                                 << ".." << QString();
+        QTest::addRow("dots inside are fine") << "/srv"
+                                              << "1..2"
+                                              << "/srv/1..2";
+        QTest::addRow("empty base") << ""
+                                    << "2026-001" << QString();
     }
     void paths()
     {

@@ -209,10 +209,12 @@ private slots:
         QTest::addColumn<int>("answer");
         QTest::addColumn<QStringList>("left");
         QTest::addColumn<QString>("currentAfter");
-        QTest::addRow("Ne") << 3 << "Beta" << 2 << QStringList({"Alfa", "Beta", "Gama"}) << "Beta";
-        QTest::addRow("in the middle") << 3 << "Beta" << 1 << QStringList({"Alfa", "Gama"}) << "Gama";
-        QTest::addRow("the last") << 3 << "Gama" << 1 << QStringList({"Alfa", "Beta"}) << "Beta";
-        QTest::addRow("the only one") << 1 << "Alfa" << 1 << QStringList() << "";
+        QTest::addRow("Ne") << 3 << "Beta" << int(QuestionDialog::Cancel) << QStringList({"Alfa", "Beta", "Gama"})
+                            << "Beta";
+        QTest::addRow("in the middle") << 3 << "Beta" << int(QuestionDialog::Ok) << QStringList({"Alfa", "Gama"})
+                                       << "Gama";
+        QTest::addRow("the last") << 3 << "Gama" << int(QuestionDialog::Ok) << QStringList({"Alfa", "Beta"}) << "Beta";
+        QTest::addRow("the only one") << 1 << "Alfa" << int(QuestionDialog::Ok) << QStringList() << "";
     }
     void deleting()
     {

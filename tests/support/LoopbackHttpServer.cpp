@@ -43,6 +43,29 @@ void LoopbackHttpServer::set(const QString& path, const Response& response)
     m_responses.insert(path, response);
 }
 
+void LoopbackHttpServer::release(const QString& path)
+{
+    {
+        const QMutexLocker lock(&m_mutex);
+        m_responses[path].heldUntilReleased = false;
+    }
+    // On the server's thread, after any request that still saw the body held has been queued.
+    QMetaObject::invokeMethod(
+        m_server,
+        [this, path] {
+            const QByteArray body = [&] {
+                const QMutexLocker lock(&m_mutex);
+                return m_responses.value(path).body;
+            }();
+            for (const QPointer<QTcpSocket>& socket : m_waiting.values(path)) {
+                if (socket)
+                    send(socket, body);
+            }
+            m_waiting.remove(path);
+        },
+        Qt::BlockingQueuedConnection);
+}
+
 QString LoopbackHttpServer::url(const QString& path) const
 {
     return QStringLiteral("http://127.0.0.1:%1%2").arg(m_port).arg(path);
@@ -100,8 +123,15 @@ void LoopbackHttpServer::answer(QTcpSocket* socket)
         drip->start(response.trickleMs);
         return;
     }
-    QTimer::singleShot(response.delayMs, socket, [socket, body = response.body] {
-        socket->write(body);
-        socket->disconnectFromHost();
-    });
+    if (response.heldUntilReleased) {
+        m_waiting.insert(request.path, socket);
+        return;
+    }
+    QTimer::singleShot(response.delayMs, socket, [socket, body = response.body] { send(socket, body); });
+}
+
+void LoopbackHttpServer::send(QTcpSocket* socket, const QByteArray& body)
+{
+    socket->write(body);
+    socket->disconnectFromHost();
 }

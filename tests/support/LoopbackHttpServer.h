@@ -4,11 +4,13 @@
 #include <QHash>
 #include <QList>
 #include <QMutex>
+#include <QPointer>
 #include <QString>
 #include <QThread>
 #include <QUrl>
 
 class QTcpServer;
+class QTcpSocket;
 
 // An HTTP server on a loopback port answering GET requests from a table of canned responses.
 // It runs on a thread of its own, so a client blocking or measuring the test's thread does not
@@ -29,6 +31,8 @@ public:
         int trickleMs = 0;
         // Without a Content-Length the body simply runs until the connection closes.
         bool announceLength = true;
+        // The body waits until release() is called for its path.
+        bool heldUntilReleased = false;
 
         static Response ok(const QByteArray& body, int delayMs = 0) { return {200, body, {}, -1, delayMs}; }
         static Response error(int status, const QByteArray& body) { return {status, body, {}, -1, 0}; }
@@ -36,6 +40,7 @@ public:
         static Response stalled(const QByteArray& body, qint64 after) { return {200, body, {}, after, 0}; }
         static Response trickled(const QByteArray& body, int everyMs) { return {200, body, {}, -1, 0, everyMs}; }
         static Response unannounced(const QByteArray& body) { return {200, body, {}, -1, 0, 0, false}; }
+        static Response held(const QByteArray& body) { return {200, body, {}, -1, 0, 0, true, true}; }
     };
     struct Request {
         QString path;
@@ -49,12 +54,15 @@ public:
     LoopbackHttpServer& operator=(const LoopbackHttpServer&) = delete;
 
     void set(const QString& path, const Response& response);
+    // Sends the held body of path to the requests waiting for it, and to later ones at once.
+    void release(const QString& path);
     // "http://127.0.0.1:<port>" + path.
     QString url(const QString& path = QStringLiteral("/")) const;
     QList<Request> requests() const;
 
 private:
-    void answer(class QTcpSocket* socket);
+    void answer(QTcpSocket* socket);
+    static void send(QTcpSocket* socket, const QByteArray& body);
 
     QThread m_thread;
     QTcpServer* m_server;
@@ -62,4 +70,6 @@ private:
     mutable QMutex m_mutex;
     QHash<QString, Response> m_responses;
     QList<Request> m_requests;
+    // Requests waiting for a held body, by path; touched on the server's thread only.
+    QMultiHash<QString, QPointer<QTcpSocket>> m_waiting;
 };

@@ -19,9 +19,10 @@ Q_DECLARE_METATYPE(Download::Status)
 namespace {
 const QByteArray kBody = QByteArrayLiteral("line 1\r\nline 2\r\n");
 constexpr qint64 kMaxBytes = 64;
-// Short, so that the transfers that must end at a limit do so quickly; the others finish within
-// them on a loaded machine all the same.
-const Download::Limits kLimits {300ms, 3s, kMaxBytes};
+// Short, for the transfers that must end at a limit, so that they do so quickly.
+const Download::Limits kShort {300ms, 3s, kMaxBytes};
+// For the transfers that must not: a loaded machine may pause them for longer than kShort.
+const Download::Limits kPatient {30s, 60s, kMaxBytes};
 }
 
 class DownloadTest : public QObject {
@@ -81,7 +82,7 @@ private slots:
         QFETCH(QByteArray, stored);
         QTemporaryDir dir;
         const QString destination = TestFiles::write(dir.filePath(QStringLiteral("obnovtar.ver")), "old");
-        QCOMPARE(Download::fetch(QUrl(url), destination, kLimits), status);
+        QCOMPARE(Download::fetch(QUrl(url), destination, status == Status::TimedOut ? kShort : kPatient), status);
         QCOMPARE(TestFiles::read(destination), stored);
         // No partial file is left beside it.
         QCOMPARE(filesIn(dir), QStringList({QStringLiteral("obnovtar.ver")}));
@@ -93,12 +94,11 @@ private slots:
         const QString destination = dir.filePath(QStringLiteral("obnovtar.exe"));
         Cancellation cancel;
         QTimer::singleShot(100, &cancel, &Cancellation::cancel);
-        const Download::Limits patient {30s, 60s, kMaxBytes};
-        QCOMPARE(Download::fetch(QUrl(m_server.url(QStringLiteral("/kape"))), destination, patient, &cancel),
+        QCOMPARE(Download::fetch(QUrl(m_server.url(QStringLiteral("/kape"))), destination, kPatient, &cancel),
             Status::Cancelled);
         QCOMPARE(filesIn(dir), QStringList());
         // Once cancelled, a further transfer does not start.
-        QCOMPARE(Download::fetch(QUrl(m_server.url(QStringLiteral("/soubor"))), destination, patient, &cancel),
+        QCOMPARE(Download::fetch(QUrl(m_server.url(QStringLiteral("/soubor"))), destination, kPatient, &cancel),
             Status::Cancelled);
         QCOMPARE(filesIn(dir), QStringList());
     }
@@ -107,7 +107,7 @@ private slots:
     {
         QTemporaryDir dir;
         QCOMPARE(
-            Download::fetch(QUrl(m_server.url(QStringLiteral("/soubor"))), dir.filePath(QStringLiteral("f")), kLimits),
+            Download::fetch(QUrl(m_server.url(QStringLiteral("/soubor"))), dir.filePath(QStringLiteral("f")), kPatient),
             Status::Stored);
         const LoopbackHttpServer::Request request = m_server.requests().constLast();
         QCOMPARE(request.path, QStringLiteral("/soubor"));
@@ -119,7 +119,7 @@ private slots:
     {
         QTemporaryDir dir;
         QCOMPARE(Download::fetch(QUrl(m_server.url(QStringLiteral("/soubor"))),
-                     dir.filePath(QStringLiteral("chybi/obnovtar.ver")), kLimits),
+                     dir.filePath(QStringLiteral("chybi/obnovtar.ver")), kPatient),
             Status::NotWritable);
     }
 };

@@ -25,10 +25,10 @@ class UpdateCheckTest : public QObject {
     Q_OBJECT
 
 private:
+    static QByteArray versionFile(const QByteArray& timestamp) { return "\r\nsorbik.exe " + timestamp + ".000\r\n"; }
     void publish(const QByteArray& timestamp)
     {
-        m_server.set(QStringLiteral("/soubory/obnovtar.ver"),
-            Response::ok("\r\nsorbik.exe " + timestamp + ".000\r\n", kTransferMs));
+        m_server.set(QStringLiteral("/soubory/obnovtar.ver"), Response::ok(versionFile(timestamp)));
     }
     static BusyWindow* visibleBusyWindow()
     {
@@ -39,8 +39,6 @@ private:
         return nullptr;
     }
 
-    // Long enough for the test to watch the busy window during the transfer.
-    static constexpr int kTransferMs = 300;
     LoopbackHttpServer m_server;
     std::unique_ptr<ScopedEnv> m_base;
     std::unique_ptr<TempAppDir> m_appDir;
@@ -55,7 +53,11 @@ private slots:
 
     void busyWindowMovesWhileTheServerIsAsked()
     {
-        publish("2000-01-01 00:00:00");
+        // The server answers only once the test has seen the busy window move: the window moves
+        // for as long as the transfer lasts, however slowly this machine runs.
+        const QString path = QStringLiteral("/soubory/obnovtar.ver");
+        m_server.set(path, Response::held(versionFile("2000-01-01 00:00:00")));
+        constexpr int kMoves = 5;
         TestFiles::write(m_appDir->filePath(QStringLiteral("sorbik.exe")), "MZ"); // modified now
         QWidget owner;
         QuestionDialog question(QStringLiteral("Tarmek05"), &owner);
@@ -67,6 +69,8 @@ private slots:
             if (BusyWindow* busy = visibleBusyWindow()) {
                 texts << busy->findChild<QLabel*>(QStringLiteral("Label1"))->text();
                 positions << busy->findChild<WaitingGradient*>(QStringLiteral("JvWaitingGradient1"))->position();
+                if (positions.size() == kMoves)
+                    m_server.release(path);
             }
         });
         watch.start(10);
@@ -75,7 +79,7 @@ private slots:
         QVERIFY(!visibleBusyWindow());
         QVERIFY(!texts.isEmpty());
         QCOMPARE(texts.constFirst(), u"Vorlany - kontrola nové verze"_qs);
-        QVERIFY2(positions.size() >= 5, qPrintable(QString::number(positions.size())));
+        QVERIFY2(positions.size() >= kMoves, qPrintable(QString::number(positions.size())));
         QCOMPARE(hook.shown().size(), 1);
         QCOMPARE(hook.shown().at(0).kind, QStringLiteral("question"));
         QCOMPARE(hook.shown().at(0).title, QStringLiteral("Tarmek05"));

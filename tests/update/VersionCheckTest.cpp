@@ -197,7 +197,7 @@ private slots:
     {
         QTest::addColumn<Response>("response");
         QTest::addColumn<Download::Status>("transfer");
-        // A byte a second, never silent for long enough to stall.
+        // A byte a second, never silent for long enough to stall; a short deadline ends it.
         QTest::addRow("trickled") << Response::trickled(versionFile("sorbik.exe 2099-01-01 00:00:00.000"), 1000)
                                   << Download::Status::TimedOut;
         QTest::addRow("larger than the limit")
@@ -210,7 +210,8 @@ private slots:
         QFETCH(Download::Status, transfer);
         publish(response);
         VersionCheck::Limits limits;
-        limits.versionFile.deadline = std::chrono::milliseconds(500);
+        if (transfer == Download::Status::TimedOut)
+            limits.versionFile.deadline = std::chrono::milliseconds(500);
         const VersionCheck::Outcome outcome = check(true, limits);
         QCOMPARE(outcome.result, VersionCheck::Result::VersionFileMissing);
         QCOMPARE(outcome.transfer, transfer);

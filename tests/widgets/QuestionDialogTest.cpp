@@ -83,14 +83,16 @@ private slots:
         dialog.setButton(1, QStringLiteral("storno"), QuestionDialog::Cancel);
         dialog.setButton(2, QStringLiteral("konec"), QuestionDialog::Yes);
         dialog.setText(QStringLiteral("Přepsat?"));
-        QCOMPARE(answer(dialog, [&] { dialog.close(); }), 2);
-        QCOMPARE(answer(dialog, [&] { dialog.findChild<QPushButton*>(QStringLiteral("button3"))->click(); }), 6);
+        QCOMPARE(answer(dialog, [&] { dialog.close(); }), int(QuestionDialog::Cancel));
+        QCOMPARE(answer(dialog, [&] { dialog.findChild<QPushButton*>(QStringLiteral("button3"))->click(); }),
+            int(QuestionDialog::Yes));
 
         // A later caller finds what the first one set.
         QCOMPARE(dialog.text(), QStringLiteral("Přepsat?"));
         QCOMPARE(dialog.findChild<QPushButton*>(QStringLiteral("button3"))->text(), QStringLiteral("konec"));
         dialog.setButtonCount(1);
-        QCOMPARE(answer(dialog, [&] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); }), 1);
+        QCOMPARE(answer(dialog, [&] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); }),
+            int(QuestionDialog::Ok));
         QVERIFY(dialog.findChild<QPushButton*>(QStringLiteral("button2"))->isHidden());
     }
 };
