@@ -110,8 +110,8 @@ void MainWindow::start()
     if (configured && checked && guarded([this] { m_orders->open(); })
         && WorkstationLock(m_connection, m_settings.workstation).take() == WorkstationLock::Result::HeldElsewhere) {
         ErrorBox::message(ErrorBox::Icon::Information, ErrorBox::title(),
-            QStringLiteral("Číslo stanice CisloPC=%1 už používá jiná připojená stanice. Současné úpravy se mohou "
-                           "navzájem přepsat; nastavte v souboru %2 každé stanici jiné číslo.")
+            QStringLiteral("Číslo stanice CisloPC=%1 už používá jiná připojená stanice. Dokud ho používá, nelze "
+                           "začít úpravu zakázky ani adresy; nastavte v souboru %2 každé stanici jiné číslo.")
                 .arg(m_settings.workstation, m_settings.file),
             this);
     }

@@ -362,8 +362,8 @@ private slots:
         QCOMPARE(hook.shown().at(0).kind, QStringLiteral("message"));
         QCOMPARE(hook.shown().at(0).title, ErrorBox::title());
         QCOMPARE(hook.shown().at(0).text,
-            u"Číslo stanice CisloPC=%1 už používá jiná připojená stanice. Současné úpravy se mohou navzájem "
-            u"přepsat; nastavte v souboru %2 každé stanici jiné číslo."_qs.arg(
+            u"Číslo stanice CisloPC=%1 už používá jiná připojená stanice. Dokud ho používá, nelze začít úpravu "
+            u"zakázky ani adresy; nastavte v souboru %2 každé stanici jiné číslo."_qs.arg(
                 workstation, AppDir::file(ConnectionSettings::fileName())));
         QVERIFY(window.orderList().dataset().isOpen());
     }
