@@ -3,6 +3,7 @@
 #include "ui_DocumentsWindow.h"
 
 #include "common/AppDir.h"
+#include "common/BackgroundJob.h"
 #include "common/WorkFolder.h"
 #include "documents/DocumentAcquisition.h"
 #include "documents/Scanner.h"
@@ -62,6 +63,7 @@ DocumentsWindow::DocumentsWindow(
 
     m_ui->sharedNumberLabel->hide();
     // The window keeps its size when the busy note comes and goes.
+    m_pageNote = m_ui->busyLabel->text();
     QSizePolicy keepRoom = m_ui->busyLabel->sizePolicy();
     keepRoom.setRetainSizeWhenHidden(true);
     m_ui->busyLabel->setSizePolicy(keepRoom);
@@ -298,8 +300,10 @@ void DocumentsWindow::store(int type, const QString& description, const QString&
     if (!file.open(QIODevice::ReadOnly))
         failWith(QStringLiteral("Soubor dokladu %1 nelze otevřít: %2").arg(slotFile, file.errorString()));
     try {
-        BusyCursor busy;
-        m_store.replace(m_orderNumber, type, description, file);
+        // A large document takes seconds over the network; the window keeps repainting meanwhile.
+        setBusy(true, QStringLiteral("Ukládám doklad do databáze, čekejte prosím…"));
+        const auto idle = qScopeGuard([this] { setBusy(false); });
+        BackgroundJob::run([&] { m_store.replace(m_orderNumber, type, description, file); });
     } catch (const StoreOutcomeUnknown&) {
         throw;
     } catch (const std::exception& e) {
@@ -322,9 +326,10 @@ void DocumentsWindow::setScanning(bool scanning)
     updateActions();
 }
 
-void DocumentsWindow::setBusy(bool busy)
+void DocumentsWindow::setBusy(bool busy, const QString& note)
 {
     m_busy = busy;
+    m_ui->busyLabel->setText(note.isEmpty() ? m_pageNote : note);
     if (busy)
         m_busyCursor.emplace();
     else

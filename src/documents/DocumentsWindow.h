@@ -72,8 +72,9 @@ private:
     void store(int type, const QString& description, const QString& slotFile);
     // One document at a time: the working files are the same for every slot.
     void setScanning(bool scanning);
-    // While a page is written off the user-interface thread the window repaints but takes no command.
-    void setBusy(bool busy);
+    // While work runs off the user-interface thread the window repaints but takes no command.
+    // The note says what the window waits for; empty: a page being written.
+    void setBusy(bool busy, const QString& note = {});
     void updateActions();
     void refuseLoadingFromFile();
     // The question box with the go-ahead button and "storno"; true for the go-ahead.
@@ -94,6 +95,8 @@ private:
     FormStateStore m_formState {QStringLiteral("Tsken")};
     bool m_scanning = false;
     bool m_busy = false;
+    // The form's note while a page is written.
+    QString m_pageNote;
     std::optional<BusyCursor> m_busyCursor;
     bool m_shown = false;
 };
