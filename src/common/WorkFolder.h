@@ -4,7 +4,8 @@
 
 // The working files of this running program ("_str.bmp", "_str.pdf", the slot files, "_oba.pdf",
 // "__pr.pdf") live in a folder of its own, private to the user: two programs started from one
-// application folder never see each other's files. The folder goes when the program ends.
+// application folder never see each other's files. The folder goes when the program ends; the
+// folders of programs that ended without removing theirs go at the next start.
 namespace WorkFolder {
 // Made at first use; always ends with '/'. Throws std::runtime_error with a Czech message when it
 // cannot be made.
