@@ -183,12 +183,9 @@ void MainWindow::openDocumentsWindow()
 std::function<void()> MainWindow::renumberDocuments(const QString& from, const QString& to, bool fromShared)
 {
     const auto ask = [this](const QString& text, const QString& go, const QString& keep) {
-        m_question->setText(text);
-        m_question->setIcon(QuestionDialog::Icon::Question);
-        m_question->setButtonCount(2);
-        m_question->setButton(0, go, QuestionDialog::Ok);
-        m_question->setButton(1, keep, QuestionDialog::Cancel);
-        return m_question->ask() == QuestionDialog::Ok;
+        return m_question->ask(
+                   text, QuestionDialog::Icon::Question, {{go, QuestionDialog::Ok}, {keep, QuestionDialog::Cancel}})
+            == QuestionDialog::Ok;
     };
     return DocumentRenumbering(m_connection, ask, [this](const QString& text) {
         inform(text);
@@ -197,11 +194,7 @@ std::function<void()> MainWindow::renumberDocuments(const QString& from, const Q
 
 void MainWindow::inform(const QString& text)
 {
-    m_question->setText(text);
-    m_question->setIcon(QuestionDialog::Icon::Information);
-    m_question->setButtonCount(1);
-    m_question->setButton(0, QStringLiteral("OK"), QuestionDialog::Ok);
-    m_question->ask();
+    m_question->ask(text, QuestionDialog::Icon::Information, {{QStringLiteral("OK"), QuestionDialog::Ok}});
 }
 
 void MainWindow::openAddressBook()

@@ -241,12 +241,9 @@ DocumentAcquisition DocumentsWindow::acquisition()
 {
     DocumentAcquisition::Questions questions;
     questions.next = [this] {
-        m_question->setText(QStringLiteral("Vyberte čím pokračovat:"));
-        m_question->setButtonCount(3);
-        m_question->setButton(0, QStringLiteral("další strana"), QuestionDialog::Ok);
-        m_question->setButton(1, QStringLiteral("hotovo"), QuestionDialog::Cancel);
-        m_question->setButton(2, QStringLiteral("storno"), QuestionDialog::Yes);
-        switch (m_question->ask()) {
+        switch (m_question->ask(QStringLiteral("Vyberte čím pokračovat:"),
+            {{QStringLiteral("další strana"), QuestionDialog::Ok}, {QStringLiteral("hotovo"), QuestionDialog::Cancel},
+                {QStringLiteral("storno"), QuestionDialog::Yes}})) {
         case QuestionDialog::Yes:
             return DocumentAcquisition::Next::Cancel;
         case QuestionDialog::Cancel:
@@ -259,11 +256,9 @@ DocumentAcquisition DocumentsWindow::acquisition()
         = [this] { return confirm(QStringLiteral("Chyba skenování dokladu!"), QStringLiteral("opakovat")); };
     questions.keepPages = [this](int pages) {
         // Only "zahodit" throws the pages away; Enter, Esc and closing keep them.
-        m_question->setText(QStringLiteral("Uložit už naskenované strany (%1) jako doklad?").arg(pages));
-        m_question->setButtonCount(2);
-        m_question->setButton(0, QStringLiteral("uložit"), QuestionDialog::Ok);
-        m_question->setButton(1, QStringLiteral("zahodit"), QuestionDialog::Yes);
-        return m_question->ask() != QuestionDialog::Yes;
+        return m_question->ask(QStringLiteral("Uložit už naskenované strany (%1) jako doklad?").arg(pages),
+                   {{QStringLiteral("uložit"), QuestionDialog::Ok}, {QStringLiteral("zahodit"), QuestionDialog::Yes}})
+            != QuestionDialog::Yes;
     };
     questions.showPage = [this](const QString& pagePdf) { PagePreview::showFile(pagePdf, this); };
     questions.tell = [this](const QString& text) { tell(text); };
@@ -340,20 +335,14 @@ void DocumentsWindow::setBusy(bool busy, const QString& note)
 void DocumentsWindow::refuseLoadingFromFile()
 {
     // The stop icon stays on the question box for the rest of this window's life.
-    m_question->setText(QStringLiteral("NELZE - pracujete v režimu JEN PROHLÍŽENÍ!"));
-    m_question->setButtonCount(1);
-    m_question->setButton(0, QStringLiteral("OK"), QuestionDialog::Ok);
-    m_question->setIcon(QuestionDialog::Icon::Stop);
-    m_question->ask();
+    m_question->ask(QStringLiteral("NELZE - pracujete v režimu JEN PROHLÍŽENÍ!"), QuestionDialog::Icon::Stop,
+        {{QStringLiteral("OK"), QuestionDialog::Ok}});
 }
 
 bool DocumentsWindow::confirm(const QString& text, const QString& go)
 {
-    m_question->setText(text);
-    m_question->setButtonCount(2);
-    m_question->setButton(0, go, QuestionDialog::Ok);
-    m_question->setButton(1, QStringLiteral("storno"), QuestionDialog::Cancel);
-    return m_question->ask() == QuestionDialog::Ok;
+    return m_question->ask(text, {{go, QuestionDialog::Ok}, {QStringLiteral("storno"), QuestionDialog::Cancel}})
+        == QuestionDialog::Ok;
 }
 
 void DocumentsWindow::tell(const QString& text)

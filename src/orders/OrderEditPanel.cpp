@@ -79,12 +79,7 @@ void OrderEditPanel::setBaseFolder(const QString& folder)
 
 bool OrderEditPanel::settleEdit()
 {
-    if (!m_editing || !m_binder.hasChanges())
-        return true;
-    const EditQuestions::Unsaved answer = m_questions.unsavedChanges();
-    if (answer == EditQuestions::Unsaved::Save)
-        return saveOrder();
-    if (answer == EditQuestions::Unsaved::Drop)
+    if (!m_editing || m_questions.mayLeave(m_binder, [this] { return saveOrder(); }))
         return true;
     m_ui->DBEdit10->setFocus();
     return false;
@@ -143,38 +138,23 @@ bool OrderEditPanel::saveOrder()
         }
         m_binder.forceEdited(row);
         const std::function<void()> moveDocuments = documentsMove(row);
-        for (;;) {
-            const ScratchTable::Result result = editor().save(row, baseFolder(), moveDocuments);
-            if (result.outcome == ScratchTable::Outcome::Saved) {
-                endEdit();
-                saved = true;
-                emit editEnded();
-                emit orderSaved(result.id);
-                return;
-            }
-            if (result.outcome == ScratchTable::Outcome::ChangedMeanwhile) {
-                if (m_questions.overwriteChange(m_binder.changedIn(result.stored))) {
-                    editor().acceptStored(result.stored);
-                    continue;
-                }
-                // A fresh copy, so that the other workstation's values stand in every column the
-                // user did not change, shown or not.
-                editor().beginCopy(result.id);
-                m_binder.rebase(editor().row());
-                m_ui->DBEdit10->setFocus();
-                return;
-            }
-            const EditQuestions::Deleted answer = m_questions.deletedMeanwhile();
-            if (answer == EditQuestions::Deleted::StoreAnew) {
-                editor().storeAnew();
-                continue;
-            }
-            if (answer == EditQuestions::Deleted::Drop) {
-                endEdit();
-                emit editEnded();
-                emit orderMissing();
-            }
-            return;
+        const EditQuestions::SaveEnd end = m_questions.saveAsking(
+            editor(), m_binder, [&] { return editor().save(row, baseFolder(), moveDocuments); });
+        switch (end.kind) {
+        case EditQuestions::SaveEnd::Kind::Saved:
+            endEdit();
+            saved = true;
+            emit editEnded();
+            emit orderSaved(end.id);
+            break;
+        case EditQuestions::SaveEnd::Kind::Dropped:
+            endEdit();
+            emit editEnded();
+            emit orderMissing();
+            break;
+        case EditQuestions::SaveEnd::Kind::BackToEdit:
+            m_ui->DBEdit10->setFocus();
+            break;
         }
     });
     return saved;

@@ -94,12 +94,7 @@ void AddressBook::done(int result)
 
 bool AddressBook::settleEdit()
 {
-    if (!m_editing || !m_binder.hasChanges())
-        return true;
-    const EditQuestions::Unsaved answer = m_questions.unsavedChanges();
-    if (answer == EditQuestions::Unsaved::Save)
-        return savePartner();
-    if (answer == EditQuestions::Unsaved::Drop)
+    if (!m_editing || m_questions.mayLeave(m_binder, [this] { return savePartner(); }))
         return true;
     m_ui->EditICO->setFocus();
     return false;
@@ -152,45 +147,25 @@ bool AddressBook::savePartner()
     guarded([this, &saved] {
         const Record row = m_binder.edited();
         m_binder.forceEdited(row);
-        for (;;) {
-            const ScratchTable::Result result = m_editor.save(row);
-            if (result.outcome == ScratchTable::Outcome::Saved) {
-                endEdit();
-                saved = true;
-                showSaved(result.id);
-                return;
-            }
-            if (result.outcome == ScratchTable::Outcome::ChangedMeanwhile) {
-                if (m_questions.overwriteChange(m_binder.changedIn(result.stored))) {
-                    m_editor.acceptStored(result.stored);
-                    continue;
-                }
-                // A fresh copy, so that the other workstation's values stand in every column the
-                // user did not change, shown or not.
-                m_editor.beginCopy(result.id);
-                m_binder.rebase(m_editor.row());
-                m_ui->EditICO->setFocus();
-                return;
-            }
-            const EditQuestions::Deleted answer = m_questions.deletedMeanwhile();
-            if (answer == EditQuestions::Deleted::StoreAnew) {
-                m_editor.storeAnew();
-                continue;
-            }
-            if (answer == EditQuestions::Deleted::Drop) {
-                endEdit();
-                m_partners->refresh();
-            }
-            return;
+        const EditQuestions::SaveEnd end
+            = m_questions.saveAsking(m_editor, m_binder, [&] { return m_editor.save(row); });
+        switch (end.kind) {
+        case EditQuestions::SaveEnd::Kind::Saved:
+            endEdit();
+            saved = true;
+            m_partners->refresh();
+            m_partners->makeCurrent(end.id);
+            break;
+        case EditQuestions::SaveEnd::Kind::Dropped:
+            endEdit();
+            m_partners->refresh();
+            break;
+        case EditQuestions::SaveEnd::Kind::BackToEdit:
+            m_ui->EditICO->setFocus();
+            break;
         }
     });
     return saved;
-}
-
-void AddressBook::showSaved(qint64 id)
-{
-    m_partners->refresh();
-    m_partners->makeCurrent(id);
 }
 
 void AddressBook::cancelEdit()

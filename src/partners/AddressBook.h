@@ -50,7 +50,6 @@ private:
     void endEdit();
     // See OrderEditPanel::settleEdit.
     bool settleEdit();
-    void showSaved(qint64 id);
 
     std::unique_ptr<Ui::AddressBook> m_ui;
     std::unique_ptr<Dataset> m_partners;

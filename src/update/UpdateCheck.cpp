@@ -48,11 +48,7 @@ QString notice(const VersionCheck::Outcome& outcome)
 
 void tell(QuestionDialog& question, const QString& text)
 {
-    question.setButtonCount(1);
-    question.setButton(0, QStringLiteral("OK"), QuestionDialog::Ok);
-    question.setIcon(QuestionDialog::Icon::Information);
-    question.setText(text);
-    question.ask();
+    question.ask(text, QuestionDialog::Icon::Information, {{QStringLiteral("OK"), QuestionDialog::Ok}});
 }
 
 // A downloaded file carries no execute permission; it gets it wherever it can be read.

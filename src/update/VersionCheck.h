@@ -33,10 +33,10 @@ struct Outcome {
 constexpr qint64 kInstallerMaxBytes = 512LL * 1024 * 1024;
 
 struct Limits {
-    // The version file is a few short lines.
-    Download::Limits versionFile {std::chrono::seconds(30), std::chrono::seconds(60), 64 * 1024};
+    // The version file is a few short lines: the download's own limits.
+    Download::Limits versionFile;
     // Time enough for the largest installer over a slow line; "Zrušit" ends it sooner.
-    Download::Limits installer {std::chrono::seconds(30), std::chrono::minutes(30), kInstallerMaxBytes};
+    Download::Limits installer {Download::Limits().stall, std::chrono::minutes(30), kInstallerMaxBytes};
 };
 
 // The update server's base address: VORLANY_UPDATE_URL when set (https://, or http:// on a

@@ -18,6 +18,21 @@ EditQuestions::Unsaved EditQuestions::unsavedChanges()
     return answer == QuestionDialog::Yes ? Unsaved::Save : answer == QuestionDialog::No ? Unsaved::Drop : Unsaved::Back;
 }
 
+bool EditQuestions::mayLeave(const RecordBinder& binder, const std::function<bool()>& save)
+{
+    if (!binder.hasChanges())
+        return true;
+    switch (unsavedChanges()) {
+    case Unsaved::Save:
+        return save();
+    case Unsaved::Drop:
+        return true;
+    case Unsaved::Back:
+        break;
+    }
+    return false;
+}
+
 bool EditQuestions::overwriteChange(const QStringList& changedFields)
 {
     return m_dialog.ask(QStringLiteral("%1 mezitím změnila jiná stanice.\nZměněná pole: %2\n\nPřepsat její změny, nebo "

@@ -105,8 +105,13 @@ int QuestionDialog::ask()
 
 int QuestionDialog::ask(const QString& text, Icon icon, const QList<Choice>& choices)
 {
-    setText(text);
     setIcon(icon);
+    return ask(text, choices);
+}
+
+int QuestionDialog::ask(const QString& text, const QList<Choice>& choices)
+{
+    setText(text);
     setButtonCount(int(choices.size()));
     for (int i = 0; i < int(choices.size()) && i < int(m_buttons.size()); ++i)
         setButton(i, choices[i].caption, choices[i].result);

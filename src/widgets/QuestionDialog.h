@@ -37,6 +37,8 @@ public:
     };
     // Sets the text, the icon and the buttons (one to three, in order), then asks.
     int ask(const QString& text, Icon icon, const QList<Choice>& choices);
+    // The same with the icon left as it is.
+    int ask(const QString& text, const QList<Choice>& choices);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
