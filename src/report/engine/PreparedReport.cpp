@@ -1,0 +1,6 @@
+#include "report/engine/PreparedReport.h"
+
+std::size_t PreparedReport::memoryUsed() const
+{
+    return 0;
+}

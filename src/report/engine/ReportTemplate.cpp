@@ -1,0 +1,10 @@
+#include "report/engine/ReportTemplate.h"
+
+namespace ReportTemplate {
+
+ReadResult fromNode(const TemplateNode&)
+{
+    return {};
+}
+
+}

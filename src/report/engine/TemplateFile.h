@@ -1,0 +1,47 @@
+#pragma once
+
+#include "report/engine/TemplateNode.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+// Reading and writing template files. A file is UTF-8 XML, or Windows-1250 when its declaration
+// says so; it is always written as UTF-8. Reading is bounded: a file larger than maxFileSize, a
+// document type declaration (entities), or elements nested deeper than maxDepth are refused with
+// a reason, so that no file can make the program hang or run out of memory.
+namespace TemplateFile {
+
+inline constexpr qint64 maxFileSize = 32 * 1024 * 1024;
+inline constexpr int maxDepth = 64;
+
+struct Error {
+    QString fileName;
+    // 0 when the fault has no place in the file (it cannot be opened, it is too large).
+    qint64 line = 0;
+    qint64 column = 0;
+    // Czech, without the file name and place.
+    QString reason;
+    // "Šablonu „<file>“ nelze načíst: <reason> (řádek <line>, sloupec <column>)."
+    QString message() const;
+};
+
+struct ReadResult {
+    std::optional<TemplateNode> root;
+    Error error; // meaningful when root is empty
+};
+
+// A missing file is an error too; the caller decides whether a missing file matters.
+ReadResult read(const QString& path);
+ReadResult parse(const QByteArray& bytes, const QString& fileName);
+
+// Attributes in their order, one element per line, indented; line breaks and quotes in values
+// written as character references, so that parse(serialize(root)) == root.
+QByteArray serialize(const TemplateNode& root);
+
+// Written beside the target and renamed into place; an empty string, else the Czech reason
+// naming the file.
+QString write(const TemplateNode& root, const QString& path);
+
+}
