@@ -14,6 +14,7 @@
 #include "orders/OrderEditPanel.h"
 #include "orders/OrderList.h"
 #include "orders/OrderListModel.h"
+#include "orders/OrderPrintout.h"
 #include "partners/AddressBook.h"
 #include "partners/PartnerPicker.h"
 #include "update/DailyGate.h"
@@ -60,6 +61,8 @@ MainWindow::MainWindow(Connection& connection, Scanner& scanner, QWidget* parent
     connect(m_ui->suiButton6, &QPushButton::clicked, this, &MainWindow::addFileToOrder);
     connect(m_ui->Adresar1, &QAction::triggered, this, &MainWindow::openAddressBook);
     connect(m_ui->Kontrolaverze1, &QAction::triggered, this, &MainWindow::checkVersion);
+    connect(m_ui->suiButton1, &QPushButton::clicked, this,
+        [this] { OrderPrintout(*m_orders, this).run(QCoreApplication::arguments()); });
 }
 
 MainWindow::~MainWindow() = default;

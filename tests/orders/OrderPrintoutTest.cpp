@@ -1,0 +1,167 @@
+#include "ModalAnswer.h"
+#include "TempAppDir.h"
+#include "TestDb.h"
+#include "TestFiles.h"
+
+#include "common/AppDir.h"
+#include "common/MessageHook.h"
+#include "db/Dataset.h"
+#include "orders/OrderList.h"
+#include "orders/OrderPrintout.h"
+#include "report/preview/ReportPreview.h"
+
+#include <QtTest>
+
+namespace {
+
+// A page with one master band over the order list that prints the field alone.
+QByteArray templateWithField(const QString& field)
+{
+    return QStringLiteral(R"(<?xml version="1.0" encoding="utf-8"?>
+<TfrxReport Version="6" ScriptLanguage="PascalScript">
+  <Datasets>
+    <item DataSet="frxDBDataset1" DataSetName="frxDBDataset1"/>
+  </Datasets>
+  <TfrxReportPage Name="Page1" PaperWidth="210" PaperHeight="297" LeftMargin="10" TopMargin="10" RightMargin="10" BottomMargin="10">
+    <TfrxMasterData Name="MasterData1" Top="20" Height="20" Width="718" DataSet="frxDBDataset1" DataSetName="frxDBDataset1">
+      <TfrxMemoView Name="Memo1" Left="0" Top="0" Width="300" Height="18" Text="[frxDBDataset1.&#34;%1&#34;]"/>
+    </TfrxMasterData>
+  </TfrxReportPage>
+</TfrxReport>
+)")
+        .arg(field)
+        .toUtf8();
+}
+
+QStringList texts(const PreparedReport& report)
+{
+    QStringList result;
+    for (const PreparedPage& page : report.pages) {
+        for (const PreparedItem& item : page.items) {
+            if (item.kind == PreparedItem::Kind::Text)
+                result << item.text;
+        }
+    }
+    return result;
+}
+
+}
+
+class OrderPrintoutTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TempAppDir> m_appDir;
+
+    void writeTemplate(const QByteArray& content)
+    {
+        QVERIFY(QDir(m_appDir->path()).mkpath(QStringLiteral("fr3")));
+        TestFiles::write(m_appDir->filePath(QStringLiteral("fr3/vorla1.fr3")), content);
+    }
+
+    // Runs "Tisk" and hands the preview it opens to the check; false when no preview came.
+    static bool runExpectingPreview(
+        OrderList& orders, const QStringList& arguments, const std::function<void(ReportPreview&)>& check)
+    {
+        ModalAnswer answer([&check](QWidget* window) {
+            auto* preview = qobject_cast<ReportPreview*>(window);
+            QVERIFY2(preview, "the preview did not open");
+            check(*preview);
+        });
+        OrderPrintout(orders, nullptr).run(arguments);
+        return answer.succeeded();
+    }
+
+private slots:
+    void init() { m_appDir = std::make_unique<TempAppDir>(); }
+    void cleanup() { m_appDir.reset(); }
+
+    void printsTheListInItsShownOrderAndEndsOnTheLastOrder()
+    {
+        TestDb db;
+        REQUIRE_TEST_DB(db);
+        db.insertRows(QStringLiteral("vorlany"), {QStringLiteral("ZAKAZKA"), QStringLiteral("NAZEVPODNI")},
+            {{"Z3", "Alfa"}, {"Z1", "Beta"}, {"Z2", "Gama"}});
+        OrderList orders(db.connection());
+        orders.open();
+        QVERIFY(orders.dataset().sortBy(QStringLiteral("ZAKAZKA")));
+        orders.dataset().setCurrentRow(0);
+        writeTemplate(templateWithField(QStringLiteral("ZAKAZKA")));
+
+        QVERIFY(runExpectingPreview(orders, {QStringLiteral("vorlany")}, [](ReportPreview& preview) {
+            QCOMPARE(texts(preview.report()), (QStringList {"Z1", "Z2", "Z3"}));
+        }));
+        QCOMPARE(orders.currentOrderNumber(), u"Z3"_qs);
+    }
+
+    void previewsUnlessTheFirstArgumentIsExactlyTheDesignSwitch_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<bool>("designerNotice");
+        QTest::newRow("none") << QStringList {"vorlany"} << false;
+        QTest::newRow("lower case") << QStringList {"vorlany", "/es"} << false;
+        QTest::newRow("second argument") << QStringList {"vorlany", "x", "/ES"} << false;
+        QTest::newRow("design switch") << QStringList {"vorlany", "/ES"} << true;
+    }
+    void previewsUnlessTheFirstArgumentIsExactlyTheDesignSwitch()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(bool, designerNotice);
+        TestDb db;
+        REQUIRE_TEST_DB(db);
+        OrderList orders(db.connection());
+        orders.open();
+        QVERIFY(runExpectingPreview(orders, arguments, [designerNotice](ReportPreview& preview) {
+            QCOMPARE(preview.notice().contains(u"Návrhář"), designerNotice);
+        }));
+    }
+
+    void aMissingTemplateShowsAnEmptyPreviewWithoutAMessage()
+    {
+        TestDb db;
+        REQUIRE_TEST_DB(db);
+        db.insertRows(QStringLiteral("vorlany"), {QStringLiteral("ZAKAZKA")}, {{"Z1"}});
+        OrderList orders(db.connection());
+        orders.open();
+        MessageHook messages;
+        QVERIFY(runExpectingPreview(orders, {QStringLiteral("vorlany")},
+            [](ReportPreview& preview) { QVERIFY(preview.report().pages.empty()); }));
+        QVERIFY(messages.shown().isEmpty());
+    }
+
+    void faultsAreSaidAndNothingIsShown_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QStringList>("textParts");
+        QTest::newRow("broken XML") << QByteArray(
+            "<?xml version=\"1.0\"?>\n<TfrxReport>\n  <TfrxReportPage\n</TfrxReport>\n")
+                                    << QString() << QStringList {"vorla1.fr3", "řádek 4"};
+        QTest::newRow("unknown field") << templateWithField(QStringLiteral("NENI")) << QStringLiteral("Chyba")
+                                       << QStringList {"Nastala(y) následující chyba(y):\n", "NENI"};
+    }
+    void faultsAreSaidAndNothingIsShown()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, title);
+        QFETCH(QStringList, textParts);
+        TestDb db;
+        REQUIRE_TEST_DB(db);
+        db.insertRows(QStringLiteral("vorlany"), {QStringLiteral("ZAKAZKA")}, {{"Z1"}});
+        OrderList orders(db.connection());
+        orders.open();
+        writeTemplate(content);
+        MessageHook messages;
+        ModalAnswer noPreview([](QWidget*) {});
+        OrderPrintout(orders, nullptr).run({QStringLiteral("vorlany")});
+        QVERIFY(!noPreview.succeeded());
+        QCOMPARE(messages.shown().size(), 1);
+        if (!title.isEmpty())
+            QCOMPARE(messages.shown().front().title, title);
+        for (const QString& part : textParts)
+            QVERIFY2(messages.shown().front().text.contains(part), qPrintable(messages.shown().front().text));
+    }
+};
+
+QTEST_MAIN(OrderPrintoutTest)
+#include "OrderPrintoutTest.moc"
