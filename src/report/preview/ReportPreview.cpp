@@ -12,4 +12,12 @@ ReportPreview::ReportPreview(PreparedReport report, QWidget* parent)
 
 ReportPreview::~ReportPreview() = default;
 
-void ReportPreview::setNotice(const QString&) { }
+void ReportPreview::setNotice(const QString& text)
+{
+    m_notice = text;
+}
+
+QString ReportPreview::notice() const
+{
+    return m_notice;
+}

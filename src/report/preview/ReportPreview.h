@@ -21,8 +21,12 @@ public:
 
     // A line above the page, for what the user should know about this showing.
     void setNotice(const QString& text);
+    QString notice() const;
+
+    const PreparedReport& report() const { return m_report; }
 
 private:
     std::unique_ptr<Ui::ReportPreview> m_ui;
     PreparedReport m_report;
+    QString m_notice;
 };
