@@ -132,6 +132,18 @@ private slots:
             deep += "<a>\n";
         QTest::addRow("nested too deep") << deep << qint64(TemplateFile::maxDepth + 1)
                                          << u"prvky jsou vnořeny hlouběji než 64 úrovní"_qs;
+        // The XML reader's time grows with the square of an element's attributes.
+        const auto attributes = [](int count) {
+            QByteArray tag("<a");
+            for (int i = 0; i < count; ++i)
+                tag += " a" + QByteArray::number(i) + "=\"'>\"";
+            return tag + "/>\n";
+        };
+        QTest::addRow("too many attributes on one element") << "<r>\n" + attributes(TemplateFile::maxAttributes + 1)
+                + "</r>" << qint64(2) << u"prvek má víc než 1000 vlastností"_qs;
+        QTest::addRow("too many attributes over all")
+            << "<r>\n" + attributes(TemplateFile::maxAttributes).repeated(101) + "</r>" << qint64(102)
+            << u"prvky mají dohromady tolik vlastností, že by čtení trvalo neúměrně dlouho"_qs;
         QTest::addRow("declared encoding not read")
             << QByteArray("<?xml version=\"1.0\" encoding=\"ISO-8859-2\"?><r/>") << qint64(0)
             << u"kódování „iso-8859-2“ se nepodporuje (šablona musí být v UTF-8 nebo windows-1250)"_qs;

@@ -137,6 +137,67 @@ namespace {
         qint64 m_line = 1;
     };
 
+    // The XML reader compares every attribute of an element with every other, so a file of a few
+    // megabytes with thousands of attributes on its elements would keep it busy for hours. Counted
+    // here first, in one pass.
+    struct AttributeCount {
+        qsizetype tag = -1; // the first start tag past the limits; -1: none
+        bool inOneElement = false;
+    };
+
+    AttributeCount tooManyAttributes(const QString& text)
+    {
+        // Real templates stay far below: 10,000 memos of 25 attributes are 6.25 million.
+        constexpr qint64 squaresBudget = 100'000'000;
+        qint64 squares = 0;
+        const qsizetype size = text.size();
+        qsizetype i = 0;
+        const auto skipPast = [&](QStringView end) {
+            const qsizetype found = text.indexOf(end, i);
+            i = found < 0 ? size : found + end.size();
+        };
+        while (i < size) {
+            i = text.indexOf(u'<', i);
+            if (i < 0)
+                return {};
+            const QStringView rest = QStringView(text).sliced(i);
+            if (rest.startsWith(u"<!--")) {
+                skipPast(u"-->");
+            } else if (rest.startsWith(u"<![CDATA[")) {
+                skipPast(u"]]>");
+            } else if (rest.startsWith(u"<?")) {
+                skipPast(u"?>");
+            } else if (rest.startsWith(u"<!")) {
+                // A document type declaration: the reader refuses the file when it gets there,
+                // before any element.
+                return {};
+            } else {
+                const qsizetype tag = i;
+                qint64 attributes = 0;
+                QChar quote;
+                for (++i; i < size; ++i) {
+                    const QChar c = text.at(i);
+                    if (!quote.isNull()) {
+                        if (c == quote)
+                            quote = QChar();
+                    } else if (c == u'"' || c == u'\'') {
+                        quote = c;
+                    } else if (c == u'=') {
+                        ++attributes;
+                    } else if (c == u'>') {
+                        break;
+                    }
+                }
+                if (attributes > maxAttributes)
+                    return {tag, true};
+                squares += attributes * attributes;
+                if (squares > squaresBudget)
+                    return {tag, false};
+            }
+        }
+        return {};
+    }
+
     bool isWhitespace(QStringView text)
     {
         return std::all_of(
@@ -330,9 +391,17 @@ ReadResult parse(const QByteArray& bytes, const QString& fileName)
 
     // Decoded here rather than by the reader, which knows no Windows-1250; a reader given text
     // ignores the declared encoding.
+    PositionCounter positions(decoded.text);
+    if (const AttributeCount count = tooManyAttributes(decoded.text); count.tag >= 0) {
+        const auto [line, column] = positions.at(count.tag);
+        return refused(fileName,
+            count.inOneElement
+                ? QStringLiteral("prvek má víc než %1 vlastností").arg(maxAttributes)
+                : QStringLiteral("prvky mají dohromady tolik vlastností, že by čtení trvalo neúměrně dlouho"),
+            line, column);
+    }
     QXmlStreamReader reader(decoded.text);
     reader.setNamespaceProcessing(false);
-    PositionCounter positions(decoded.text);
     std::vector<TemplateNode> open;
     std::optional<TemplateNode> root;
     while (!reader.atEnd()) {

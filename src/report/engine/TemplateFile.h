@@ -10,11 +10,15 @@
 // Reading and writing template files. A file is UTF-8 XML, or Windows-1250 when its declaration
 // says so; it is always written as UTF-8. Reading is bounded: a file larger than maxFileSize, a
 // document type declaration (entities), or elements nested deeper than maxDepth are refused with
-// a reason, so that no file can make the program hang or run out of memory.
+// a reason, so that no file can make the program hang or run out of memory. So are elements
+// with more than maxAttributes attributes, or so many attributes over all that reading would
+// take seconds.
 namespace TemplateFile {
 
 inline constexpr qint64 maxFileSize = 32 * 1024 * 1024;
 inline constexpr int maxDepth = 64;
+// Per element; the reader's time grows with the square of it.
+inline constexpr int maxAttributes = 1000;
 
 struct Error {
     QString fileName;
