@@ -41,14 +41,9 @@ namespace {
         }
     }
 
-    Error failure(const QString& fileName, const QString& reason, qint64 line = 0, qint64 column = 0)
-    {
-        return Error {fileName, line, column, reason};
-    }
-
     ReadResult refused(const QString& fileName, const QString& reason, qint64 line = 0, qint64 column = 0)
     {
-        return {std::nullopt, failure(fileName, reason, line, column)};
+        return {std::nullopt, Error {fileName, line, column, reason}};
     }
 
     QString megabytes(qint64 bytes)
@@ -292,14 +287,14 @@ namespace {
             out += u'>';
             // Text beside child elements could not be told from indentation, so such an element is
             // written on one line without any.
-            const bool inline_ = compact || !node.text.isEmpty();
+            const bool oneLine = compact || !node.text.isEmpty();
             appendEscaped(out, node.text, false);
             for (const TemplateNode& child : node.children) {
-                if (!inline_)
+                if (!oneLine)
                     out += u'\n';
-                appendNode(out, child, depth + 1, inline_);
+                appendNode(out, child, depth + 1, oneLine);
             }
-            if (!inline_) {
+            if (!oneLine) {
                 out += u'\n';
                 out += QString(depth * 2, u' ');
             }
