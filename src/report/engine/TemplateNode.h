@@ -15,7 +15,8 @@ struct TemplateNode {
     std::vector<TemplateNode> children;
     // Character data directly inside the element; templates rarely have any.
     QString text;
-    // Where the element starts in the file, for messages; 0 for an element made in memory.
+    // Where the element starts in the file (its "<", both from 1), for messages; 0 for an element
+    // made in memory.
     qint64 line = 0;
     qint64 column = 0;
 
@@ -27,5 +28,10 @@ struct TemplateNode {
     // The first child of that name; nullptr when there is none.
     const TemplateNode* child(QStringView childName) const;
 
-    friend bool operator==(const TemplateNode&, const TemplateNode&) = default;
+    // Same content; where the elements stood in a file does not count, so that a tree read back
+    // from a file it was written to equals the tree written.
+    friend bool operator==(const TemplateNode& a, const TemplateNode& b)
+    {
+        return a.name == b.name && a.attributes == b.attributes && a.text == b.text && a.children == b.children;
+    }
 };
