@@ -6,8 +6,6 @@
 
 namespace PagePainter {
 
-void paint(QPainter&, const PreparedReport&, int, const std::vector<QRectF>&)
-{
-}
+void paint(QPainter&, const PreparedReport&, int, const std::vector<QRectF>&) { }
 
 }

@@ -12,6 +12,4 @@ ReportPreview::ReportPreview(PreparedReport report, QWidget* parent)
 
 ReportPreview::~ReportPreview() = default;
 
-void ReportPreview::setNotice(const QString&)
-{
-}
+void ReportPreview::setNotice(const QString&) { }
