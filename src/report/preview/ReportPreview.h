@@ -1,10 +1,15 @@
 #pragma once
 
+#include "report/engine/ExportProgress.h"
 #include "report/engine/PreparedReport.h"
+#include "report/preview/ReportSearch.h"
 
 #include <QDialog>
 
 #include <memory>
+#include <vector>
+
+class QPrinter;
 
 namespace Ui {
 class ReportPreview;
@@ -25,8 +30,32 @@ public:
 
     const PreparedReport& report() const { return m_report; }
 
+    int currentPage() const { return m_page; }
+
+public slots:
+    void showPage(int page);
+    void findNext();
+    void findPrevious();
+    void print();
+    void setUpPage();
+    void exportPdf();
+    void exportXlsx();
+
 private:
+    void find(int step);
+    void showHit();
+    void updateActions();
+    QPrinter& printer();
+    // The chosen file, or empty when the user gave none.
+    QString chooseExportFile(const QString& title, const QString& suffix, const QString& filter, bool confirmOverwrite);
+    void runExport(const QString& label, const std::function<QString(const ExportProgress&)>& work);
+
     std::unique_ptr<Ui::ReportPreview> m_ui;
     PreparedReport m_report;
-    QString m_notice;
+    int m_page = 0;
+    // Made when first needed: asking the system for its printers takes a while.
+    std::unique_ptr<QPrinter> m_printer;
+    QString m_findText;
+    std::vector<ReportSearch::Hit> m_hits;
+    int m_hit = -1;
 };
