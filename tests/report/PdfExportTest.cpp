@@ -115,7 +115,7 @@ private slots:
             std::optional<FileSizeLimit> limit;
             if (fault == "full")
                 limit.emplace(4096);
-            error = PdfExport::write(czechPages(2), path);
+            error = PdfExport::write(czechPages(20), path);
         }
         QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         QVERIFY2(error.contains("seznam.pdf"), qPrintable(error));

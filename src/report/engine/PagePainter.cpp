@@ -7,26 +7,24 @@
 #include <QFontMetricsF>
 #include <QPainter>
 
-#include <optional>
+#include <memory>
+#include <utility>
 
 namespace PagePainter {
 
 namespace {
 
     const QColor kHighlight(255, 226, 64);
-
-    struct FontFacts {
-        qreal lineHeight = 0;
-        qreal ascent = 0;
-        std::optional<QFontMetricsF> metrics;
-    };
+    // Text that overshoots its memo by less than this is not clipped: rounding, not overflow.
+    constexpr qreal kSlack = 0.5;
 
     class ItemPainter {
     public:
         ItemPainter(QPainter& painter, const PreparedReport& report)
             : m_painter(painter)
             , m_report(report)
-            , m_fonts(report.fonts.size())
+            , m_measures(report.fonts.size())
+            , m_ascents(report.fonts.size())
         {
         }
 
@@ -39,14 +37,14 @@ namespace {
                 if (!hit.isEmpty())
                     m_painter.fillRect(hit, kHighlight);
             }
-            if (!item.text.isEmpty() && item.font >= 0 && std::size_t(item.font) < m_fonts.size())
+            if (!item.text.isEmpty() && item.font >= 0 && std::size_t(item.font) < m_measures.size())
                 paintLines(item);
             paintFrame(item);
         }
 
         void paintLine(const PreparedItem& item)
         {
-            m_painter.setPen(QPen(item.color.isValid() ? item.color : QColor(Qt::black), item.frameWidth));
+            setPen(QPen(item.color.isValid() ? item.color : QColor(Qt::black), item.frameWidth));
             m_painter.drawLine(item.rect.topLeft(), item.rect.bottomRight());
         }
 
@@ -63,48 +61,72 @@ namespace {
         }
 
     private:
-        const FontFacts& factsOf(int font)
+        // The layout's own measure: widths as the lines were broken by, cheap enough to ask for every
+        // line.
+        TextMeasure& measureOf(int font)
         {
-            FontFacts& facts = m_fonts[font];
-            if (!facts.metrics) {
-                facts.metrics.emplace(m_report.fonts[font]);
-                facts.lineHeight = TextMeasure::lineHeight(m_report.fonts[font]);
-                facts.ascent = facts.metrics->ascent();
+            if (!m_measures[font]) {
+                m_measures[font] = std::make_unique<TextMeasure>(m_report.fonts[font]);
+                m_ascents[font] = QFontMetricsF(m_report.fonts[font]).ascent();
             }
-            return facts;
+            return *m_measures[font];
+        }
+
+        void setPen(const QPen& pen)
+        {
+            if (m_painter.pen() != pen)
+                m_painter.setPen(pen);
         }
 
         void paintLines(const PreparedItem& item)
         {
-            const FontFacts& facts = factsOf(item.font);
-            const qsizetype lineCount = item.text.count(u'\n') + 1;
-            const qreal block = lineCount * facts.lineHeight;
+            TextMeasure& measure = measureOf(item.font);
+            const qreal lineHeight = measure.lineHeight();
             const QRectF inner
                 = item.rect.adjusted(TextMeasure::gapX, TextMeasure::gapY, -TextMeasure::gapX, -TextMeasure::gapY);
+            const qsizetype lineCount = item.text.count(u'\n') + 1;
+            const qreal block = lineCount * lineHeight;
             qreal top = inner.top();
             if (item.alignment & Qt::AlignBottom)
                 top = inner.bottom() - block;
             else if (item.alignment & Qt::AlignVCenter)
                 top = inner.top() + (inner.height() - block) / 2;
 
-            m_painter.save();
-            m_painter.setClipRect(item.rect, Qt::IntersectClip);
-            m_painter.setFont(m_report.fonts[item.font]);
-            m_painter.setPen(item.color.isValid() ? item.color : QColor(Qt::black));
-            qreal baseline = top + facts.ascent;
+            // Setting a font resolves it again: only when it changes.
+            if (m_font != item.font) {
+                m_painter.setFont(m_report.fonts[item.font]);
+                m_font = item.font;
+            }
+            setPen(QPen(item.color.isValid() ? item.color : QColor(Qt::black)));
+
+            // A clip costs as much as the text in a PDF: only for text that would leave its memo.
+            bool clip = block > item.rect.height() - TextMeasure::gapY + kSlack;
+            const bool aligned = item.alignment & (Qt::AlignRight | Qt::AlignHCenter);
+            std::vector<std::pair<QStringView, qreal>> lines;
+            lines.reserve(std::size_t(lineCount));
             for (const QStringView line : QStringView(item.text).tokenize(u'\n')) {
+                const qreal width = aligned || !clip ? measure.width(line) : 0;
+                clip = clip || width > item.rect.width() - TextMeasure::gapX + kSlack;
+                lines.emplace_back(line, width);
+            }
+            if (clip) {
+                m_painter.save();
+                m_painter.setClipRect(item.rect, Qt::IntersectClip);
+            }
+            qreal baseline = top + m_ascents[item.font];
+            for (const auto& [line, width] : lines) {
                 if (!line.isEmpty()) {
                     qreal x = inner.left();
-                    if (item.alignment & (Qt::AlignRight | Qt::AlignHCenter)) {
-                        const qreal width = facts.metrics->horizontalAdvance(line.toString());
-                        x = item.alignment & Qt::AlignRight ? inner.right() - width
-                                                            : inner.left() + (inner.width() - width) / 2;
-                    }
+                    if (item.alignment & Qt::AlignRight)
+                        x = inner.right() - width;
+                    else if (item.alignment & Qt::AlignHCenter)
+                        x = inner.left() + (inner.width() - width) / 2;
                     m_painter.drawText(QPointF(x, baseline), line.toString());
                 }
-                baseline += facts.lineHeight;
+                baseline += lineHeight;
             }
-            m_painter.restore();
+            if (clip)
+                m_painter.restore();
         }
 
         void paintFrame(const PreparedItem& item)
@@ -113,8 +135,16 @@ namespace {
                 return;
             QPen pen(item.frameColor.isValid() ? item.frameColor : QColor(Qt::black), item.frameWidth);
             pen.setCapStyle(Qt::SquareCap);
-            m_painter.setPen(pen);
+            pen.setJoinStyle(Qt::MiterJoin);
+            setPen(pen);
             const QRectF& r = item.rect;
+            const int all = ReportTemplate::FrameLeft | ReportTemplate::FrameRight | ReportTemplate::FrameTop
+                | ReportTemplate::FrameBottom;
+            if ((item.frameLines & all) == all) {
+                m_painter.setBrush(Qt::NoBrush);
+                m_painter.drawRect(r);
+                return;
+            }
             if (item.frameLines & ReportTemplate::FrameLeft)
                 m_painter.drawLine(r.topLeft(), r.bottomLeft());
             if (item.frameLines & ReportTemplate::FrameRight)
@@ -127,7 +157,9 @@ namespace {
 
         QPainter& m_painter;
         const PreparedReport& m_report;
-        std::vector<FontFacts> m_fonts;
+        std::vector<std::unique_ptr<TextMeasure>> m_measures;
+        std::vector<qreal> m_ascents;
+        int m_font = -1;
     };
 
 }

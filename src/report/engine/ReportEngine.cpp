@@ -61,6 +61,9 @@ namespace {
         bool constantDone = false;
         QString constantLines;
         int constantLineCount = 0;
+        // The export format of the last typed value: a column keeps one format.
+        QString lastExportFormat;
+        int lastExportIndex = -1;
     };
 
     struct CompiledBand {
@@ -420,7 +423,14 @@ namespace {
                     case QMetaType::QDate:
                     case QMetaType::QDateTime:
                         item.value = single;
-                        item.exportFormat = exportFormatIndex(compiled.formatter.exportFormat(single));
+                        {
+                            const QString format = compiled.formatter.exportFormat(single);
+                            if (format != compiled.lastExportFormat || compiled.lastExportIndex < 0) {
+                                compiled.lastExportFormat = format;
+                                compiled.lastExportIndex = exportFormatIndex(format);
+                            }
+                            item.exportFormat = compiled.lastExportIndex;
+                        }
                         break;
                     default:
                         break;
@@ -457,6 +467,9 @@ namespace {
             PreparedPage prepared;
             prepared.size = QSizeF(pixels(page.paperMm.width()), pixels(page.paperMm.height()));
             prepared.landscape = page.landscape;
+            // Pages of one list hold about as many items each.
+            if (!m_report.pages.empty())
+                prepared.items.reserve(m_report.pages.back().items.size());
             m_report.pages.push_back(std::move(prepared));
 
             const QMarginsF margins = page.marginsMm;

@@ -39,8 +39,13 @@ qreal TextMeasure::width(QStringView text)
     return sum;
 }
 
-QString TextMeasure::breakLines(QStringView text, qreal width, int& lineCount)
+QString TextMeasure::breakLines(const QString& text, qreal width, int& lineCount)
 {
+    // Most cells fit on their line: the text is kept, not copied.
+    if (!text.contains(u'\n') && this->width(text) <= width) {
+        lineCount = 1;
+        return text;
+    }
     QString lines;
     lines.reserve(text.size() + 8);
     lineCount = 0;
@@ -52,7 +57,7 @@ QString TextMeasure::breakLines(QStringView text, qreal width, int& lineCount)
         lines += line;
         ++lineCount;
     };
-    for (const QStringView paragraph : text.tokenize(u'\n')) {
+    for (const QStringView paragraph : QStringView(text).tokenize(u'\n')) {
         const qsizetype size = paragraph.size();
         if (size == 0) {
             addLine(paragraph);

@@ -25,7 +25,7 @@ public:
     qreal width(QStringView text);
     // Breaks at blanks where it can, inside a word where it must; '\n' always breaks. The lines
     // are joined by '\n'; lineCount gets their number.
-    QString breakLines(QStringView text, qreal width, int& lineCount);
+    QString breakLines(const QString& text, qreal width, int& lineCount);
 
 private:
     qreal advance(QChar c);
