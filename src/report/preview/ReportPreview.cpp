@@ -13,6 +13,7 @@
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QScreen>
 #include <QStandardPaths>
 
 namespace {
@@ -25,6 +26,9 @@ ReportPreview::ReportPreview(PreparedReport report, QWidget* parent)
     , m_report(std::move(report))
 {
     m_ui->setupUi(this);
+    // A page wants room: the preview takes most of the screen it opens on.
+    if (const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen())
+        resize(screen->availableGeometry().size() * 0.9);
     m_ui->noticeLabel->hide();
     m_ui->splitter->setStretchFactor(1, 1);
     m_ui->splitter->setSizes({170, width() - 170});
