@@ -1,5 +1,7 @@
 #include "db/Statement.h"
 
+#include "common/NullValue.h"
+
 #include "common/Cp1250.h"
 #include "common/RegionalFormat.h"
 #include "db/ClientHandles.h"
@@ -89,21 +91,6 @@ Statement::Param& Statement::param(int index)
     p = Param {};
     p.bound = true;
     return p;
-}
-
-namespace {
-// Qt 6's QVariant::isNull() no longer looks inside the value: a null QDate is not a null variant.
-bool isNullValue(const QVariant& value)
-{
-    switch (value.typeId()) {
-    case QMetaType::QDate:
-        return !value.toDate().isValid();
-    case QMetaType::QDateTime:
-        return !value.toDateTime().isValid();
-    default:
-        return value.isNull();
-    }
-}
 }
 
 void Statement::bind(int index, const QVariant& value)

@@ -171,8 +171,21 @@ private slots:
         QCOMPARE(child<QLabel>(preview, "zoomLabel")->text(), QStringLiteral("100 %"));
     }
 
+    void exportsToTheChosenFile_data()
+    {
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        QTest::addColumn<QString>("suffix");
+        QTest::addColumn<QStringList>("readBack");
+        QTest::newRow("xlsx") << Qt::KeyboardModifiers(Qt::ControlModifier | Qt::ShiftModifier) << u"xlsx"_qs
+                              << QStringList {u"unzip"_qs, u"-p"_qs, u"%1"_qs, u"xl/worksheets/sheet1.xml"_qs};
+        QTest::newRow("pdf") << Qt::KeyboardModifiers(Qt::ControlModifier) << u"pdf"_qs
+                             << QStringList {u"pdftotext"_qs, u"%1"_qs, u"-"_qs};
+    }
     void exportsToTheChosenFile()
     {
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        QFETCH(QString, suffix);
+        QFETCH(QStringList, readBack);
         MessageHook hook;
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("seznam"));
@@ -183,20 +196,21 @@ private slots:
             const ModalAnswer answer([&](QWidget* modal) {
                 auto* dialog = qobject_cast<QFileDialog*>(modal);
                 QVERIFY(dialog);
-                QCOMPARE(QFileInfo(dialog->selectedFiles().value(0)).fileName(), u"Seznam zakázek.xlsx"_qs);
+                QCOMPARE(QFileInfo(dialog->selectedFiles().value(0)).fileName(), u"Seznam zakázek."_qs + suffix);
                 dialog->selectFile(path);
                 static_cast<QDialog*>(dialog)->accept(); // QFileDialog checks the choice
             });
-            QTest::keyClick(&preview, Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier);
+            QTest::keyClick(&preview, Qt::Key_E, modifiers);
             QVERIFY(answer.succeeded());
         }
         QCOMPARE(hook.texts(), QStringList());
-        QProcess unzip;
-        unzip.start(
-            QStringLiteral("unzip"), {QStringLiteral("-p"), path + u".xlsx"_qs, u"xl/worksheets/sheet1.xml"_qs});
-        QVERIFY(unzip.waitForFinished());
-        const QString sheet = QString::fromUtf8(unzip.readAllStandardOutput());
-        QVERIFY2(sheet.contains(u"Z-004 Alfa s.r.o."_qs), qPrintable(sheet));
+        QProcess reader;
+        const QString program = readBack.takeFirst();
+        readBack.replaceInStrings(u"%1"_qs, path + u'.' + suffix);
+        reader.start(program, readBack);
+        QVERIFY(reader.waitForFinished());
+        const QString text = QString::fromUtf8(reader.readAllStandardOutput());
+        QVERIFY2(text.contains(u"Z-004 Alfa s.r.o."_qs), qPrintable(text));
     }
 };
 

@@ -1,5 +1,7 @@
 #include "report/engine/ValueFormatter.h"
 
+#include "common/NullValue.h"
+
 #include <QDateTime>
 
 #include <algorithm>
@@ -11,7 +13,7 @@ using Kind = ReportTemplate::DisplayFormat::Kind;
 
 // Czech groups thousands by a space; a no-break one, so that a wrapped memo never splits a number.
 constexpr QChar kGroupSeparator = QChar(0x00A0);
-// Delphi's %g shows up to 15 significant digits.
+// Templates' %g shows up to 15 significant digits.
 constexpr int kGeneralDigits = 15;
 // Enough for any double; keeps a format string from asking for a gigabyte of zeros.
 constexpr int kMaxPrecision = 30;
@@ -21,21 +23,6 @@ bool isDateValue(const QVariant& value)
 {
     const int type = value.typeId();
     return type == QMetaType::QDate || type == QMetaType::QDateTime || type == QMetaType::QTime;
-}
-
-// Qt 6 no longer takes a variant holding an invalid date for null.
-bool isNullValue(const QVariant& value)
-{
-    switch (value.typeId()) {
-    case QMetaType::QDate:
-        return !value.toDate().isValid();
-    case QMetaType::QDateTime:
-        return !value.toDateTime().isValid();
-    case QMetaType::QTime:
-        return !value.toTime().isValid();
-    default:
-        return value.isNull();
-    }
 }
 
 bool isNumberValue(const QVariant& value)
@@ -65,7 +52,7 @@ QDateTime asDateTime(const QVariant& value)
     case QMetaType::QDate:
         return value.toDate().startOfDay();
     case QMetaType::QTime:
-        // Delphi keeps a time alone as a time on day zero.
+        // A time alone is a time on day zero, as templates expect.
         return QDateTime(QDate(1899, 12, 30), value.toTime());
     default:
         return value.toDateTime();
@@ -148,7 +135,7 @@ ValueFormatter::ValueFormatter(const ReportTemplate::DisplayFormat& format)
             if (c == u'd') {
                 token.kind = Token::Day;
             } else if (c == u'm') {
-                // As in Delphi: "mm" right after an hour is minutes.
+                // As templates mean it: "mm" right after an hour is minutes.
                 token.kind = afterHour ? Token::Minute : Token::Month;
             } else if (c == u'y') {
                 token.kind = Token::Year;

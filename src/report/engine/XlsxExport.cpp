@@ -1,29 +1,21 @@
 #include "report/engine/XlsxExport.h"
 
+#include "common/BesideFile.h"
 #include "report/engine/PreparedReport.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QRandomGenerator>
 #include <QScopeGuard>
 
 #include <xlsxwriter.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <filesystem>
 #include <optional>
 #include <system_error>
 #include <tuple>
-
-#if defined(Q_OS_UNIX)
-#include <unistd.h>
-#elif defined(Q_OS_WIN)
-#include <io.h>
-#endif
 
 namespace XlsxExport {
 
@@ -35,46 +27,6 @@ namespace {
     constexpr int kMaxCellText = 32767;
     constexpr int kMaxRowPixels = 545;
     constexpr int kMaxBreaks = LXW_BREAKS_MAX;
-
-    QString quoted(const QString& path)
-    {
-        return QStringLiteral("„%1“").arg(QDir::toNativeSeparators(path));
-    }
-
-    QString lastSystemError()
-    {
-        return QString::fromStdString(std::error_code(errno, std::generic_category()).message());
-    }
-
-    // NewOnly creates the file itself and refuses whatever stands at the name, a planted link too.
-    bool createBeside(QFile& file, const QString& destination)
-    {
-        const QString folder = QFileInfo(destination).absolutePath();
-        for (int attempt = 0; attempt < 16; ++attempt) {
-            file.setFileName(folder
-                + QStringLiteral("/.vorlany-%1.tmp").arg(QRandomGenerator::global()->generate(), 8, 16, QChar(u'0')));
-            if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-                return true;
-            if (!QFileInfo::exists(file.fileName()) && !QFileInfo(file.fileName()).isSymLink())
-                return false;
-        }
-        return false;
-    }
-
-    // The rename must not reach the disk before the data, or a power cut would leave an empty file.
-    bool syncToDisk(const QString& path)
-    {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadWrite))
-            return false;
-#if defined(Q_OS_UNIX)
-        return ::fsync(file.handle()) == 0;
-#elif defined(Q_OS_WIN)
-        return ::_commit(file.handle()) == 0;
-#else
-        return true;
-#endif
-    }
 
     QString reasonOf(lxw_error error)
     {
@@ -384,13 +336,13 @@ QString write(const PreparedReport& report, const QString& path, const ExportPro
 {
     const QFileInfo target(path);
     const auto failure = [&](const QString& reason) {
-        return QStringLiteral("Soubor %1 nelze uložit: %2.").arg(quoted(target.absoluteFilePath()), reason);
+        return QStringLiteral("Soubor %1 nelze uložit: %2.").arg(BesideFile::quoted(target.absoluteFilePath()), reason);
     };
 
     QFile temporary;
-    if (!createBeside(temporary, path))
+    if (!BesideFile::create(temporary, path))
         return QStringLiteral("Do složky %1 nelze zapisovat: %2.")
-            .arg(quoted(target.absolutePath()), temporary.errorString());
+            .arg(BesideFile::quoted(target.absolutePath()), temporary.errorString());
     temporary.close();
     auto removeTemporary = qScopeGuard([&temporary] { temporary.remove(); });
 
@@ -429,8 +381,10 @@ QString write(const PreparedReport& report, const QString& path, const ExportPro
         error = closed;
     if (error != LXW_NO_ERROR)
         return failure(reasonOf(error));
-    if (!syncToDisk(temporary.fileName()))
-        return failure(lastSystemError());
+    // libxlsxwriter wrote and closed the file through a handle of its own.
+    if (!temporary.open(QIODevice::ReadWrite) || !BesideFile::syncToDisk(temporary))
+        return failure(BesideFile::lastSystemError());
+    temporary.close();
 
     std::error_code renameError;
     std::filesystem::rename(
