@@ -1,0 +1,105 @@
+#pragma once
+
+#include "report/engine/PreparedReport.h"
+#include "report/engine/ReportTemplate.h"
+#include "report/engine/TemplateNode.h"
+
+#include <QObject>
+#include <QRectF>
+#include <QString>
+#include <QUndoStack>
+
+#include <optional>
+#include <vector>
+
+// The template being designed: its node tree (what is saved, unknown parts and all), the typed
+// view the canvas and the property grid show, and the undo stack every change goes through.
+// Parts are addressed by their NodePath (child indices from the root); an insert or a delete
+// shifts the paths of the parts after it, so callers take paths afresh after changed().
+class DesignDocument : public QObject {
+    Q_OBJECT
+
+public:
+    // What new parts get while the designer is open.
+    static constexpr int defaultFontPixels = 13;
+    static constexpr qreal defaultMarginMm = 10;
+
+    // An empty report with one A4 portrait page, 10 mm margins; bound to the path for saving.
+    explicit DesignDocument(const QString& path, QObject* parent = nullptr);
+    // The template read from the path. Nullopt and the Czech reason (file, line, column) when it
+    // is not a valid template; a missing file gives the empty report bound to the path.
+    static std::unique_ptr<DesignDocument> load(const QString& path, QString& error, QObject* parent = nullptr);
+
+    const QString& path() const { return m_path; }
+    const TemplateNode& root() const { return m_root; }
+    // Re-derived from the tree after every change.
+    const ReportTemplate::Report& report() const { return m_report; }
+    const QStringList& warnings() const { return m_report.warnings; }
+    QUndoStack& undoStack() { return m_undo; }
+    bool isModified() const { return !m_undo.isClean(); }
+
+    const TemplateNode* node(const ReportTemplate::NodePath& path) const;
+    // The band or object at the path in the typed view; nullptr when there is none.
+    const ReportTemplate::Band* band(const ReportTemplate::NodePath& path) const;
+    const ReportTemplate::Object* object(const ReportTemplate::NodePath& path) const;
+
+    // One attribute change; an empty value removes the attribute.
+    struct Change {
+        ReportTemplate::NodePath path;
+        QString attribute;
+        std::optional<QString> value;
+    };
+    // Each call is one undo step under the given Czech name ("Přesunout", "Písmo", …).
+    void change(const std::vector<Change>& changes, const QString& name);
+    // Left/Top/Width/Height of objects (or Top/Height of bands), in 96-dpi pixels, rounded to
+    // hundredths as files write them.
+    void setGeometry(const std::vector<std::pair<ReportTemplate::NodePath, QRectF>>& geometry, const QString& name);
+
+    // Inserts the nodes as children of the parent (a page for bands, a band for objects), named
+    // uniquely ("Memo3"), after its last child of their kind; returns their paths.
+    std::vector<ReportTemplate::NodePath> insert(
+        const ReportTemplate::NodePath& parent, std::vector<TemplateNode> nodes, const QString& name);
+    void remove(std::vector<ReportTemplate::NodePath> paths, const QString& name);
+
+    // New parts as the designer's settings make them: a memo in Arial 13 px, window-text colour;
+    // a band of the kind (a master band bound to "frxDBDataset1"); a line; a picture frame.
+    static TemplateNode newMemo(const QRectF& rect, const QString& text);
+    static TemplateNode newLine(const QRectF& rect);
+    static TemplateNode newPicture(const QRectF& rect);
+    static TemplateNode newBand(ReportTemplate::BandKind kind, qreal top, qreal height);
+
+    // What the canvas draws: each template page with its bands stacked as in the file (by Top),
+    // every object as the engine's painter draws it, expressions shown as written. Bands and
+    // objects in the items' order: items[i] belongs to itemPaths[i].
+    struct DesignPage {
+        PreparedReport report; // one page
+        std::vector<ReportTemplate::NodePath> itemPaths;
+    };
+    DesignPage designPage(int page) const;
+
+    // Written atomically to path(); the stack becomes clean and the recovery copy goes. An empty
+    // string, else the Czech reason naming the file (the old file stays whole).
+    QString save();
+
+    // The recovery copy beside the template ("vorla1.fr3.obnova"): written atomically at most
+    // every 30 s while there are unsaved changes, removed on save, close or decline.
+    static QString recoveryPath(const QString& templatePath);
+    // True when a recovery copy newer than the template (or with no template) exists.
+    static bool hasRecovery(const QString& templatePath);
+    // Loads the recovery copy in place of the template, as an unsaved change.
+    bool restoreRecovery(QString& error);
+    void discardRecovery();
+    // Writes the recovery copy now if there are unsaved changes (the timer calls this).
+    void writeRecovery();
+
+signals:
+    void changed();
+
+private:
+    void rebuild();
+
+    QString m_path;
+    TemplateNode m_root;
+    ReportTemplate::Report m_report;
+    QUndoStack m_undo;
+};
