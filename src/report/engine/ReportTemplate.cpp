@@ -5,6 +5,7 @@
 #include <QImageReader>
 #include <QRegularExpression>
 #include <QSet>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <cctype>
@@ -189,23 +190,30 @@ namespace {
                 : m_reader(reader)
                 , m_node(node)
                 , m_what(std::move(what))
+                , m_used(m_node.attributes.size(), false)
             {
             }
             ~Attributes()
             {
-                for (const auto& attribute : m_node.attributes)
-                    if (!m_used.contains(attribute.first))
-                        m_reader.warnAttribute(attribute.first);
+                for (qsizetype i = 0; i < m_node.attributes.size(); ++i)
+                    if (!m_used[i])
+                        m_reader.warnAttribute(m_node.attributes[i].first);
             }
             Attributes(const Attributes&) = delete;
             Attributes& operator=(const Attributes&) = delete;
 
+            // The first value under the name; every attribute of that name counts as read.
             std::optional<QString> take(const QString& name)
             {
-                m_used.insert(name);
-                if (!m_node.hasAttribute(name))
-                    return std::nullopt;
-                return m_node.attribute(name);
+                std::optional<QString> value;
+                for (qsizetype i = 0; i < m_node.attributes.size(); ++i) {
+                    if (m_node.attributes[i].first != name)
+                        continue;
+                    m_used[i] = true;
+                    if (!value)
+                        value = m_node.attributes[i].second;
+                }
+                return value;
             }
             QString text(const QString& name, const QString& fallback = {}) { return take(name).value_or(fallback); }
             void error(const QString& name, const QString& problem)
@@ -303,7 +311,8 @@ namespace {
             Reader& m_reader;
             const TemplateNode& m_node;
             const QString m_what;
-            QSet<QString> m_used;
+            // Per attribute, in the node's order: a set of names would cost more than the reading.
+            QVarLengthArray<bool, 32> m_used;
         };
 
         void warnOnce(const QString& key, const QString& text)
