@@ -810,6 +810,7 @@ void DesignCanvas::mouseReleaseEvent(QMouseEvent* event)
     if (event->button() != Qt::LeftButton || m_drag == Drag::None)
         return;
     m_currentView = event->position();
+    m_freeDrag = event->modifiers() & Qt::AltModifier;
     const Drag drag = m_drag;
     if (drag == Drag::Insert) {
         const Insert kind = *m_insert;
