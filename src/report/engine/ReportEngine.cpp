@@ -1,15 +1,14 @@
 #include "report/engine/ReportEngine.h"
 
 #include "report/engine/ExpressionText.h"
+#include "report/engine/ItemFactory.h"
 #include "report/engine/ReportDataSource.h"
-#include "report/engine/TextMeasure.h"
 #include "report/engine/ValueFormatter.h"
 
 #include <QHash>
 #include <QSet>
 
 #include <algorithm>
-#include <memory>
 
 namespace ReportEngine {
 
@@ -17,22 +16,17 @@ namespace {
 
     using ExpressionText::Part;
     using ReportTemplate::BandKind;
+    using ReportTemplate::pixels;
 
     // Bounds that keep a faulty template or an endless data set from filling the memory.
     constexpr int kMaxPages = 100'000;
     constexpr std::size_t kMaxItems = 5'000'000;
     constexpr int kMaxErrors = 100;
-    constexpr int kMaxFontPixels = 1000;
     constexpr int kProgressEvery = 256;
     // Rounding of millimetres to pixels must not push a row that exactly fills the page onto the next.
     constexpr qreal kFitTolerance = 0.01;
     // A page number stands in at its widest while the page is not yet known.
     const QString kPageNumberStandIn = QStringLiteral("99999");
-
-    qreal pixels(qreal mm)
-    {
-        return mm * 96.0 / 25.4;
-    }
 
     struct BoundPart {
         Part::Kind kind = Part::Kind::Literal;
@@ -90,6 +84,7 @@ namespace {
             : m_sources(sources)
             , m_now(now)
             , m_progress(progress)
+            , m_items(m_report)
             , m_currentRow(sources.size(), 0)
         {
         }
@@ -156,27 +151,6 @@ namespace {
             return -1;
         }
 
-        int fontIndex(const ReportTemplate::Font& font)
-        {
-            QFont qfont(font.family);
-            qfont.setPixelSize(std::clamp(font.pixelHeight, 1, kMaxFontPixels));
-            qfont.setBold(font.bold);
-            qfont.setItalic(font.italic);
-            qfont.setUnderline(font.underline);
-            qfont.setStrikeOut(font.strikeOut);
-            // Lines are broken once for every device: glyph widths must not depend on the device.
-            qfont.setHintingPreference(QFont::PreferNoHinting);
-            qfont.setKerning(false);
-            const auto found = m_fontIndex.constFind(qfont);
-            if (found != m_fontIndex.constEnd())
-                return *found;
-            const int index = int(m_report.fonts.size());
-            m_report.fonts.push_back(qfont);
-            m_measures.push_back(std::make_unique<TextMeasure>(qfont));
-            m_fontIndex.insert(qfont, index);
-            return index;
-        }
-
         int exportFormatIndex(const QString& format)
         {
             if (format.isEmpty())
@@ -195,17 +169,14 @@ namespace {
             CompiledObject compiled;
             compiled.object = &object;
             if (object.kind == ReportTemplate::Object::Kind::Picture) {
-                if (!object.picture.isNull()) {
-                    compiled.image = int(m_report.images.size());
-                    m_report.images.push_back(object.picture);
-                }
+                compiled.image = m_items.image(object.picture);
                 return compiled;
             }
             if (object.kind != ReportTemplate::Object::Kind::Memo)
                 return compiled;
 
             compiled.formatter = ValueFormatter(object.displayFormat);
-            compiled.font = fontIndex(object.font);
+            compiled.font = m_items.font(object.font);
             bool rowDependent = false;
             for (Part& part : ExpressionText::parse(object.text, object.allowExpressions)) {
                 BoundPart bound {part.kind, std::move(part.text)};
@@ -352,32 +323,13 @@ namespace {
             qreal height = std::max<qreal>(0, band.band->height);
             for (CompiledObject& compiled : band.objects) {
                 const ReportTemplate::Object& object = *compiled.object;
-                PreparedItem item;
                 if (object.kind == ReportTemplate::Object::Kind::Line) {
-                    item.kind = PreparedItem::Kind::Line;
-                    const QRectF& r = object.rect;
-                    if (object.diagonal)
-                        item.rect = QRectF(r.topLeft(), r.bottomRight());
-                    else if (r.width() >= r.height())
-                        item.rect = QRectF(r.topLeft(), QPointF(r.right(), r.top()));
-                    else
-                        item.rect = QRectF(r.topLeft(), QPointF(r.left(), r.bottom()));
-                    item.color = object.frameColor;
-                    item.frameColor = object.frameColor;
-                    item.frameWidth = object.frameWidth;
-                    m_bandItems.push_back(std::move(item));
+                    m_bandItems.push_back(ItemFactory::line(object));
                     continue;
                 }
                 if (object.kind == ReportTemplate::Object::Kind::Picture) {
-                    if (compiled.image < 0)
-                        continue;
-                    item.kind = PreparedItem::Kind::Image;
-                    item.rect = object.rect;
-                    item.image = compiled.image;
-                    item.frameLines = quint8(object.frameLines);
-                    item.frameColor = object.frameColor;
-                    item.frameWidth = object.frameWidth;
-                    m_bandItems.push_back(std::move(item));
+                    if (auto item = ItemFactory::picture(object, compiled.image))
+                        m_bandItems.push_back(std::move(*item));
                     continue;
                 }
 
@@ -389,30 +341,20 @@ namespace {
                     text = compiled.constantLines;
                     lineCount = compiled.constantLineCount;
                 } else {
-                    text = memoText(compiled, single, compiled.pageDependent ? &segments : nullptr);
-                    if (object.wordWrap)
-                        text = m_measures[compiled.font]->breakLines(
-                            text, object.rect.width() - 2 * TextMeasure::gapX, lineCount);
-                    else
-                        lineCount = int(text.count(u'\n')) + 1;
+                    text = m_items.memoLines(object, compiled.font,
+                        memoText(compiled, single, compiled.pageDependent ? &segments : nullptr), lineCount);
                     if (compiled.constant) {
                         compiled.constantLines = text;
                         compiled.constantLineCount = lineCount;
                         compiled.constantDone = true;
                     }
                 }
-                if (text.isEmpty() && object.frameLines == 0 && !object.fill.isValid())
+                std::optional<PreparedItem> made = m_items.memo(object, compiled.font, std::move(text), lineCount);
+                if (!made)
                     continue;
-
-                item.rect = object.rect;
-                if (object.wordWrap) {
-                    const qreal needed = lineCount * m_measures[compiled.font]->lineHeight() + 2 * TextMeasure::gapY;
-                    if (needed > item.rect.height()) {
-                        item.rect.setHeight(needed);
-                        height = std::max(height, item.rect.bottom());
-                    }
-                }
-                item.text = std::move(text);
+                PreparedItem& item = *made;
+                if (item.rect.height() > object.rect.height())
+                    height = std::max(height, item.rect.bottom());
                 if (compiled.singleField) {
                     switch (single.typeId()) {
                     case QMetaType::Int:
@@ -436,13 +378,6 @@ namespace {
                         break;
                     }
                 }
-                item.font = compiled.font;
-                item.color = object.font.color;
-                item.fill = object.fill;
-                item.frameColor = object.frameColor;
-                item.frameWidth = object.frameWidth;
-                item.frameLines = quint8(object.frameLines);
-                item.alignment = object.hAlign | object.vAlign;
                 if (object.stretchToBand)
                     m_stretchToBand.push_back(m_bandItems.size());
                 if (compiled.pageDependent)
@@ -606,13 +541,9 @@ namespace {
                     else
                         text += segment.text;
                 }
-                const ReportTemplate::Object& object = *entry.object->object;
-                if (object.wordWrap) {
-                    int lineCount = 0;
-                    text = m_measures[entry.object->font]->breakLines(
-                        text, object.rect.width() - 2 * TextMeasure::gapX, lineCount);
-                }
-                m_report.pages[entry.page].items[entry.item].text = text;
+                int lineCount = 0;
+                m_report.pages[entry.page].items[entry.item].text
+                    = m_items.memoLines(*entry.object->object, entry.object->font, text, lineCount);
             }
         }
 
@@ -621,9 +552,8 @@ namespace {
         const Progress& m_progress;
 
         PreparedReport m_report;
-        QHash<QFont, int> m_fontIndex;
+        ItemFactory m_items;
         QHash<QString, int> m_exportFormatIndex;
-        std::vector<std::unique_ptr<TextMeasure>> m_measures;
 
         QStringList m_errors;
         QSet<QString> m_errorSet;

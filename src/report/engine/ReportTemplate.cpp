@@ -167,6 +167,18 @@ namespace {
             }
         }
 
+        void readPart(const TemplateNode& node, const NodePath& path, PartResult& part)
+        {
+            if (node.name == u"TfrxReportPage") {
+                readPage(node, path);
+                part.page = std::move(result.report.pages.back());
+            } else if (const auto kind = bandKind(node.name)) {
+                part.band = readBand(node, *kind, path);
+            } else {
+                part.object = readObject(node, path);
+            }
+        }
+
     private:
         QSet<QString> m_warned;
 
@@ -524,6 +536,16 @@ ReadResult fromNode(const TemplateNode& root)
     Reader reader;
     reader.readRoot(root);
     return std::move(reader.result);
+}
+
+PartResult readPart(const TemplateNode& node, const NodePath& path)
+{
+    Reader reader;
+    PartResult part;
+    reader.readPart(node, path, part);
+    part.errors = std::move(reader.result.errors);
+    part.warnings = std::move(reader.result.report.warnings);
+    return part;
 }
 
 }

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <vector>
 
 // What the engine draws of a template, read from its node tree. Positions and sizes of bands and
@@ -19,6 +20,12 @@
 namespace ReportTemplate {
 
 using NodePath = std::vector<int>;
+
+// Millimetres of paper and margins in the pixels that bands and objects are placed in.
+inline qreal pixels(qreal mm)
+{
+    return mm * 96.0 / 25.4;
+}
 
 enum class BandKind { ReportTitle, PageHeader, MasterData, PageFooter, ReportSummary };
 
@@ -107,5 +114,17 @@ struct ReadResult {
     QStringList errors;
 };
 ReadResult fromNode(const TemplateNode& root);
+
+// One part read from its node as fromNode reads it in its tree, for an editor that changes one
+// part and reads only that part again: a page with its bands, a band with its objects, or an
+// object, as the element says; none of them for any other element.
+struct PartResult {
+    std::optional<Page> page;
+    std::optional<Band> band;
+    std::optional<Object> object;
+    QStringList errors;
+    QStringList warnings;
+};
+PartResult readPart(const TemplateNode& node, const NodePath& path);
 
 }
