@@ -2,12 +2,21 @@
 
 #include "report/designer/DesignDocument.h"
 
+#include <QMimeData>
+
 DesignCanvas::DesignCanvas(QWidget* parent)
     : QAbstractScrollArea(parent)
 {
 }
 
 DesignCanvas::~DesignCanvas() = default;
+
+QMimeData* DesignCanvas::fieldMimeData(const QString& expression, const QString& title)
+{
+    auto* data = new QMimeData;
+    data->setData(QStringLiteral("application/x-vorlany-report-field"), (expression + u'\n' + title).toUtf8());
+    return data;
+}
 
 void DesignCanvas::setDocument(DesignDocument* document)
 {

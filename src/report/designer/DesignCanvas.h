@@ -7,6 +7,7 @@
 #include <vector>
 
 class DesignDocument;
+class QMimeData;
 
 // The page being designed at its paper size and margins, with millimetre rulers on the top and
 // left, a snapping grid, the bands stacked as on paper (each with its name on a title strip) and
@@ -23,6 +24,10 @@ public:
 
     explicit DesignCanvas(QWidget* parent = nullptr);
     ~DesignCanvas() override;
+
+    // What the data tree drags: the expression of a field or a system value and its title, as
+    // UTF-8 lines under "application/x-vorlany-report-field". The caller owns the result.
+    static QMimeData* fieldMimeData(const QString& expression, const QString& title);
 
     // The document outlives the canvas, or is set to nullptr first.
     void setDocument(DesignDocument* document);
