@@ -20,8 +20,8 @@ struct SystemValue {
     const char* name;
     const char* title;
 };
-const SystemValue systemValues[] = {{"Date", "Datum"}, {"Time", "Čas"}, {"Page#", "Strana"},
-    {"TotalPages#", "Počet stran"}};
+const SystemValue systemValues[]
+    = {{"Date", "Datum"}, {"Time", "Čas"}, {"Page#", "Strana"}, {"TotalPages#", "Počet stran"}};
 
 QTreeWidgetItem* leaf(QTreeWidgetItem* group, const QString& text, const QString& expression, const QString& title)
 {

@@ -26,12 +26,15 @@ const ReportTemplate::Object* DesignDocument::object(const ReportTemplate::NodeP
     return nullptr;
 }
 
-void DesignDocument::change(const std::vector<Change>&, const QString&) { }
+QString DesignDocument::change(const std::vector<Change>&, const QString&)
+{
+    return {};
+}
 
 void DesignDocument::setGeometry(const std::vector<std::pair<ReportTemplate::NodePath, QRectF>>&, const QString&) { }
 
 std::vector<ReportTemplate::NodePath> DesignDocument::insert(
-    const ReportTemplate::NodePath&, std::vector<TemplateNode>, const QString&)
+    const ReportTemplate::NodePath&, std::vector<TemplateNode>, const QString&, QString*)
 {
     return {};
 }

@@ -49,16 +49,19 @@ public:
         QString attribute;
         std::optional<QString> value;
     };
-    // Each call is one undo step under the given Czech name ("Přesunout", "Písmo", …).
-    void change(const std::vector<Change>& changes, const QString& name);
+    // Each call is one undo step under the given Czech name ("Přesunout", "Písmo", …). A value
+    // the engine cannot use (a negative width, a colour that is none) refuses the whole step:
+    // nothing changes and the Czech reason naming the part and attribute is returned; else empty.
+    QString change(const std::vector<Change>& changes, const QString& name);
     // Left/Top/Width/Height of objects (or Top/Height of bands), in 96-dpi pixels, rounded to
     // hundredths as files write them.
     void setGeometry(const std::vector<std::pair<ReportTemplate::NodePath, QRectF>>& geometry, const QString& name);
 
     // Inserts the nodes as children of the parent (a page for bands, a band for objects), named
-    // uniquely ("Memo3"), after its last child of their kind; returns their paths.
-    std::vector<ReportTemplate::NodePath> insert(
-        const ReportTemplate::NodePath& parent, std::vector<TemplateNode> nodes, const QString& name);
+    // uniquely ("Memo3"), after its last child of their kind; returns their paths. Nodes with
+    // values the engine cannot use are refused: nothing is inserted, the reason goes to *error.
+    std::vector<ReportTemplate::NodePath> insert(const ReportTemplate::NodePath& parent,
+        std::vector<TemplateNode> nodes, const QString& name, QString* error = nullptr);
     void remove(std::vector<ReportTemplate::NodePath> paths, const QString& name);
 
     // New parts as the designer's settings make them: a memo in Arial 13 px, window-text colour;
@@ -94,6 +97,8 @@ public:
 
 signals:
     void changed();
+    // The timer's write of the recovery copy failed; the reason in Czech.
+    void recoveryFailed(const QString& reason);
 
 private:
     void rebuild();

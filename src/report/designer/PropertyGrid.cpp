@@ -1,6 +1,7 @@
 #include "report/designer/PropertyGrid.h"
 
 #include "report/designer/DesignDocument.h"
+#include "widgets/ErrorBox.h"
 
 #include <QCheckBox>
 #include <QColorDialog>
@@ -211,9 +212,9 @@ void PropertyGrid::buildPage()
                     continue;
                 const QSizeF size = page()->landscape ? paper.portraitMm.transposed() : paper.portraitMm;
                 const NodePath path = page()->path;
-                m_document->change({{path, QStringLiteral("PaperSize"), number},
-                                       {path, QStringLiteral("PaperWidth"), fileNumber(size.width())},
-                                       {path, QStringLiteral("PaperHeight"), fileNumber(size.height())}},
+                apply({{path, QStringLiteral("PaperSize"), number},
+                          {path, QStringLiteral("PaperWidth"), fileNumber(size.width())},
+                          {path, QStringLiteral("PaperHeight"), fileNumber(size.height())}},
                     QStringLiteral("Papír"));
             }
         });
@@ -222,8 +223,8 @@ void PropertyGrid::buildPage()
             label, 10, 2000, 1, [this, width] { return width ? page()->paperMm.width() : page()->paperMm.height(); },
             [this, label, attribute](qreal value) {
                 const NodePath path = page()->path;
-                m_document->change({{path, QStringLiteral("PaperSize"), QString::number(customPaper)},
-                                       {path, attribute, fileNumber(value)}},
+                apply({{path, QStringLiteral("PaperSize"), QString::number(customPaper)},
+                          {path, attribute, fileNumber(value)}},
                     label);
             });
     };
@@ -241,9 +242,9 @@ void PropertyGrid::buildPage()
             // The sheet turns: its sides swap.
             const NodePath path = page()->path;
             const QSizeF size = page()->paperMm;
-            m_document->change({{path, QStringLiteral("Orientation"), orientation},
-                                   {path, QStringLiteral("PaperWidth"), fileNumber(size.height())},
-                                   {path, QStringLiteral("PaperHeight"), fileNumber(size.width())}},
+            apply({{path, QStringLiteral("Orientation"), orientation},
+                      {path, QStringLiteral("PaperWidth"), fileNumber(size.height())},
+                      {path, QStringLiteral("PaperHeight"), fileNumber(size.width())}},
                 QStringLiteral("Orientace"));
         });
     const std::pair<const char*, const char*> margins[] = {{"Okraj vlevo (mm)", "LeftMargin"},
@@ -288,8 +289,7 @@ void PropertyGrid::buildBand()
         [this](const QString& name) {
             const NodePath path = selectedBand()->path;
             const std::optional<QString> value = name.isEmpty() ? std::nullopt : std::optional<QString>(name);
-            m_document->change(
-                {{path, QStringLiteral("DataSet"), value}, {path, QStringLiteral("DataSetName"), value}},
+            apply({{path, QStringLiteral("DataSet"), value}, {path, QStringLiteral("DataSetName"), value}},
                 QStringLiteral("Data"));
         });
 }
@@ -302,7 +302,7 @@ void PropertyGrid::buildObject(ReportTemplate::Object::Kind kind)
         [this](const QString& name) {
             if (name.trimmed().isEmpty())
                 return;
-            m_document->change({{firstObject()->path, QStringLiteral("Name"), name.trimmed()}}, QStringLiteral("Název"));
+            apply({{firstObject()->path, QStringLiteral("Name"), name.trimmed()}}, QStringLiteral("Název"));
         });
     const std::pair<const char*, const char*> geometry[]
         = {{"Vlevo", "Left"}, {"Nahoře", "Top"}, {"Šířka", "Width"}, {"Výška", "Height"}};
@@ -336,8 +336,8 @@ void PropertyGrid::buildObject(ReportTemplate::Object::Kind kind)
         addNumber(
             QStringLiteral("Velikost písma (px)"), 1, 500, 0, [this] { return qreal(firstObject()->font.pixelHeight); },
             [this](qreal value) {
-                setAttribute(QStringLiteral("Velikost písma"), QStringLiteral("Font.Height"),
-                    QString::number(-qRound(value)));
+                setAttribute(
+                    QStringLiteral("Velikost písma"), QStringLiteral("Font.Height"), QString::number(-qRound(value)));
             });
         const std::tuple<const char*, int, bool ReportTemplate::Font::*> styles[]
             = {{"Tučné", 1, &ReportTemplate::Font::bold}, {"Kurzíva", 2, &ReportTemplate::Font::italic},
@@ -346,7 +346,9 @@ void PropertyGrid::buildObject(ReportTemplate::Object::Kind kind)
             const QString label = QString::fromUtf8(labelText);
             addCheck(
                 label, [this, member] { return firstObject()->font.*member; },
-                [this, label, bit](bool on) { setAttribute(label, QStringLiteral("Font.Style"), bitOf(QStringLiteral("Font.Style"), bit, on)); });
+                [this, label, bit](bool on) {
+                    setAttribute(label, QStringLiteral("Font.Style"), bitOf(QStringLiteral("Font.Style"), bit, on));
+                });
         }
         addColour(
             QStringLiteral("Barva písma"), false, [this] { return firstObject()->font.color; },
@@ -361,14 +363,16 @@ void PropertyGrid::buildObject(ReportTemplate::Object::Kind kind)
             });
     }
 
-    const std::tuple<const char*, int> frameLines[] = {{"Rámeček vlevo", ReportTemplate::FrameLeft},
-        {"Rámeček vpravo", ReportTemplate::FrameRight}, {"Rámeček nahoře", ReportTemplate::FrameTop},
-        {"Rámeček dole", ReportTemplate::FrameBottom}};
+    const std::tuple<const char*, int> frameLines[]
+        = {{"Rámeček vlevo", ReportTemplate::FrameLeft}, {"Rámeček vpravo", ReportTemplate::FrameRight},
+            {"Rámeček nahoře", ReportTemplate::FrameTop}, {"Rámeček dole", ReportTemplate::FrameBottom}};
     for (const auto& [labelText, bit] : frameLines) {
         const QString label = QString::fromUtf8(labelText);
         addCheck(
             label, [this, bit] { return (firstObject()->frameLines & bit) != 0; },
-            [this, label, bit](bool on) { setAttribute(label, QStringLiteral("Frame.Typ"), bitOf(QStringLiteral("Frame.Typ"), bit, on)); });
+            [this, label, bit](bool on) {
+                setAttribute(label, QStringLiteral("Frame.Typ"), bitOf(QStringLiteral("Frame.Typ"), bit, on));
+            });
     }
     addColour(
         QStringLiteral("Barva rámečku"), false, [this] { return firstObject()->frameColor; },
@@ -424,9 +428,8 @@ void PropertyGrid::buildObject(ReportTemplate::Object::Kind kind)
             {QStringLiteral("Podle textu"), QStringLiteral("smActualHeight")},
             {QStringLiteral("Na výšku pásu"), QStringLiteral("smMaxHeight")}},
         [this] { return attribute(QStringLiteral("StretchMode"), QStringLiteral("smDontStretch")); },
-        [this](const QString& value) {
-            setAttribute(QStringLiteral("Roztažení"), QStringLiteral("StretchMode"), value);
-        });
+        [this](
+            const QString& value) { setAttribute(QStringLiteral("Roztažení"), QStringLiteral("StretchMode"), value); });
     addChoice(
         QStringLiteral("Formát zobrazení"),
         {{QStringLiteral("Text"), QStringLiteral("fkText")}, {QStringLiteral("Číslo"), QStringLiteral("fkNumeric")},
@@ -559,8 +562,8 @@ void PropertyGrid::addChoice(const QString& label, const std::vector<std::pair<Q
     addRow(label, box, box, [box, value] { box->setCurrentIndex(box->findData(value())); });
 }
 
-void PropertyGrid::addColour(const QString& label, bool allowNone, std::function<QColor()> value,
-    std::function<void(const QColor&)> write)
+void PropertyGrid::addColour(
+    const QString& label, bool allowNone, std::function<QColor()> value, std::function<void(const QColor&)> write)
 {
     auto* field = new QWidget(m_content);
     auto* layout = new QHBoxLayout(field);
@@ -618,7 +621,18 @@ void PropertyGrid::setAttribute(const QString& label, const QString& attribute,
             changes.push_back({path, attribute, value(*node)});
     }
     if (!changes.empty())
-        m_document->change(changes, label);
+        apply(changes, label);
+}
+
+void PropertyGrid::apply(const std::vector<DesignDocument::Change>& changes, const QString& label)
+{
+    const QString refused = m_document->change(changes, label);
+    if (refused.isEmpty())
+        return;
+    // The editor shows the value in force before the box takes the focus, so that losing the
+    // focus does not offer the refused value again.
+    refresh();
+    ErrorBox::show(refused, this);
 }
 
 void PropertyGrid::setAttribute(const QString& label, const QString& attribute, const std::optional<QString>& value)

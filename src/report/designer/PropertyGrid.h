@@ -1,5 +1,6 @@
 #pragma once
 
+#include "report/designer/DesignDocument.h"
 #include "report/engine/ReportTemplate.h"
 
 #include <QScrollArea>
@@ -8,7 +9,6 @@
 #include <optional>
 #include <vector>
 
-class DesignDocument;
 class QFormLayout;
 
 // The properties of the selection, one labelled editor a row: of the objects (the first one's
@@ -55,8 +55,7 @@ private:
 
     // Rows by kind of editor: "value" reads what is shown, "write" makes one edit.
     void addText(const QString& label, std::function<QString()> value, std::function<void(const QString&)> write);
-    void addLongText(
-        const QString& label, std::function<QString()> value, std::function<void(const QString&)> write);
+    void addLongText(const QString& label, std::function<QString()> value, std::function<void(const QString&)> write);
     void addNumber(const QString& label, qreal minimum, qreal maximum, int decimals, std::function<qreal()> value,
         std::function<void(qreal)> write);
     void addCheck(const QString& label, std::function<bool()> value, std::function<void(bool)> write);
@@ -64,8 +63,8 @@ private:
     void addChoice(const QString& label, const std::vector<std::pair<QString, QString>>& choices,
         std::function<QString()> value, std::function<void(const QString&)> write);
     // "#rrggbb", empty for none when allowNone.
-    void addColour(const QString& label, bool allowNone, std::function<QColor()> value,
-        std::function<void(const QColor&)> write);
+    void addColour(
+        const QString& label, bool allowNone, std::function<QColor()> value, std::function<void(const QColor&)> write);
     void addRow(const QString& label, QWidget* editor, QWidget* field, std::function<void()> load,
         std::function<void()> commit = {});
     // The editor belongs to the rows shown for the present selection.
@@ -77,6 +76,8 @@ private:
         const std::function<std::optional<QString>(const TemplateNode&)>& value);
     void setAttribute(const QString& label, const QString& attribute, const std::optional<QString>& value);
     std::vector<ReportTemplate::NodePath> targets() const;
+    // One undo step; a refused one is said and the editors show the values in force.
+    void apply(const std::vector<DesignDocument::Change>& changes, const QString& label);
     const ReportTemplate::Object* firstObject() const;
     const ReportTemplate::Band* selectedBand() const;
     const ReportTemplate::Page* page() const;

@@ -54,21 +54,14 @@ ReportDesigner::ReportDesigner(std::unique_ptr<DesignDocument> document, ReportD
     buildActions();
 
     connect(m_document.get(), &DesignDocument::changed, this, &ReportDesigner::documentChanged);
-    connect(&m_document->undoStack(), &QUndoStack::cleanChanged, this, [this](bool clean) {
-        // Back where the file is: there is nothing left to recover.
-        if (clean) {
-            m_recoveryTimer.stop();
-            m_document->discardRecovery();
-        }
-        updateTitle();
+    connect(&m_document->undoStack(), &QUndoStack::cleanChanged, this, &ReportDesigner::updateTitle);
+    connect(m_document.get(), &DesignDocument::recoveryFailed, this, [this](const QString& reason) {
+        m_recoveryProblem = QStringLiteral("Záložní kopii neuložených změn nelze zapsat: ") + reason;
+        documentChanged();
     });
     connect(m_ui->canvas, &DesignCanvas::selectionChanged, this, &ReportDesigner::showSelection);
     connect(m_ui->dataTree, &DataTree::fieldChosen, this,
         [this](const QString& expression) { guarded([&] { insertField(expression); }); });
-
-    m_recoveryTimer.setSingleShot(true);
-    m_recoveryTimer.setInterval(recoveryIntervalMs);
-    connect(&m_recoveryTimer, &QTimer::timeout, this, [this] { m_document->writeRecovery(); });
 
     offerRecovery();
     documentChanged();
@@ -107,8 +100,7 @@ void ReportDesigner::buildActions()
     edit->addAction(redo);
     edit->addSeparator();
     QAction* cut = add(edit, QStringLiteral("Vyj&mout"), QKeySequence::Cut, [canvas] { canvas->cutSelection(); });
-    QAction* copy
-        = add(edit, QStringLiteral("&Kopírovat"), QKeySequence::Copy, [canvas] { canvas->copySelection(); });
+    QAction* copy = add(edit, QStringLiteral("&Kopírovat"), QKeySequence::Copy, [canvas] { canvas->copySelection(); });
     QAction* paste = add(edit, QStringLiteral("&Vložit"), QKeySequence::Paste, [canvas] { canvas->paste(); });
     QAction* remove
         = add(edit, QStringLiteral("&Smazat"), QKeySequence(Qt::Key_Delete), [canvas] { canvas->deleteSelection(); });
@@ -120,19 +112,19 @@ void ReportDesigner::buildActions()
         {"Zarovnat v&pravo", Qt::AlignRight}, {"Zarovnat &nahoru", Qt::AlignTop}, {"Zarovnat &dolů", Qt::AlignBottom},
         {"Zarovnat na &střed vodorovně", Qt::AlignHCenter}, {"Zarovnat na stře&d svisle", Qt::AlignVCenter}};
     for (const auto& [text, alignment] : alignments) {
-        m_multipleActions << add(edit, QString::fromUtf8(text), QKeySequence(),
-            [canvas, alignment] { canvas->alignSelection(alignment); });
+        m_multipleActions << add(
+            edit, QString::fromUtf8(text), QKeySequence(), [canvas, alignment] { canvas->alignSelection(alignment); });
     }
-    m_multipleActions << add(edit, QStringLiteral("Stejná ší&řka"), QKeySequence(),
-        [canvas] { canvas->sameSize(Qt::Horizontal); });
-    m_multipleActions << add(edit, QStringLiteral("Stejná výš&ka"), QKeySequence(),
-        [canvas] { canvas->sameSize(Qt::Vertical); });
+    m_multipleActions << add(
+        edit, QStringLiteral("Stejná ší&řka"), QKeySequence(), [canvas] { canvas->sameSize(Qt::Horizontal); });
+    m_multipleActions << add(
+        edit, QStringLiteral("Stejná výš&ka"), QKeySequence(), [canvas] { canvas->sameSize(Qt::Vertical); });
 
     QMenu* insert = m_menuBar->addMenu(QStringLiteral("V&ložit"));
-    QAction* insertMemo = add(insert, QStringLiteral("&Text"), QKeySequence(),
-        [canvas] { canvas->startInsert(DesignCanvas::Insert::Memo); });
-    QAction* insertLine = add(insert, QStringLiteral("Č&ára"), QKeySequence(),
-        [canvas] { canvas->startInsert(DesignCanvas::Insert::Line); });
+    QAction* insertMemo = add(
+        insert, QStringLiteral("&Text"), QKeySequence(), [canvas] { canvas->startInsert(DesignCanvas::Insert::Memo); });
+    QAction* insertLine = add(
+        insert, QStringLiteral("Č&ára"), QKeySequence(), [canvas] { canvas->startInsert(DesignCanvas::Insert::Line); });
     QAction* insertPicture = add(insert, QStringLiteral("&Obrázek"), QKeySequence(),
         [canvas] { canvas->startInsert(DesignCanvas::Insert::Picture); });
     insert->addSeparator();
@@ -175,11 +167,11 @@ void ReportDesigner::buildActions()
     connect(previousPane, &QAction::triggered, this, [this] { cycleFocus(-1); });
     addActions({nextPane, previousPane});
 
-    for (QAction* action : {saveAction, previewAction, undo, redo, cut, copy, paste, remove, insertMemo,
-             insertLine, insertPicture, pageWidth, wholePage}) {
+    for (QAction* action : {saveAction, previewAction, undo, redo, cut, copy, paste, remove, insertMemo, insertLine,
+             insertPicture, pageWidth, wholePage}) {
         if (!action->shortcut().isEmpty()) {
-            action->setToolTip(QStringLiteral("%1 (%2)").arg(action->text().remove(u'&'),
-                action->shortcut().toString(QKeySequence::NativeText)));
+            action->setToolTip(QStringLiteral("%1 (%2)").arg(
+                action->text().remove(u'&'), action->shortcut().toString(QKeySequence::NativeText)));
         }
         m_ui->toolBar->addAction(action);
         if (action == previewAction || action == redo || action == remove || action == insertPicture)
@@ -213,9 +205,11 @@ void ReportDesigner::save()
 {
     m_ui->propertyGrid->commitPending();
     const QString error = m_document->save();
-    if (!error.isEmpty())
+    if (error.isEmpty())
+        m_recoveryProblem.clear();
+    else
         ErrorBox::show(error, this);
-    updateTitle();
+    documentChanged();
 }
 
 void ReportDesigner::preview()
@@ -227,7 +221,6 @@ void ReportDesigner::preview()
 void ReportDesigner::done(int result)
 {
     // Closing discards the unsaved changes by choice; their recovery copy goes with them.
-    m_recoveryTimer.stop();
     m_document->discardRecovery();
     QDialog::done(result);
 }
@@ -272,8 +265,14 @@ void ReportDesigner::insertField(const QString& expression)
         left = std::max(left, object.rect.right());
     const qreal height = band->height > 0 ? std::min(fieldHeight, band->height) : fieldHeight;
     const NodePath bandPath = band->path;
-    std::vector<NodePath> inserted = m_document->insert(bandPath,
-        {DesignDocument::newMemo(QRectF(left, 0, fieldWidth, height), expression)}, QStringLiteral("Vložit pole"));
+    QString error;
+    std::vector<NodePath> inserted
+        = m_document->insert(bandPath, {DesignDocument::newMemo(QRectF(left, 0, fieldWidth, height), expression)},
+            QStringLiteral("Vložit pole"), &error);
+    if (!error.isEmpty()) {
+        ErrorBox::show(error, this);
+        return;
+    }
     m_ui->canvas->setSelection(std::move(inserted));
     showSelection();
 }
@@ -286,15 +285,17 @@ void ReportDesigner::showSelection()
 
 void ReportDesigner::documentChanged()
 {
-    const QStringList& warnings = m_document->warnings();
-    m_ui->warningsLabel->setText(
-        QStringLiteral("Šablona obsahuje části, které návrhář nezobrazuje; uloží se beze změny: ")
-        + warnings.join(QStringLiteral(" ")));
-    m_ui->warningsLabel->setVisible(!warnings.isEmpty());
+    QStringList lines;
+    if (const QStringList& warnings = m_document->warnings(); !warnings.isEmpty()) {
+        lines << QStringLiteral("Šablona obsahuje části, které návrhář nezobrazuje; uloží se beze změny: ")
+                + warnings.join(QStringLiteral(" "));
+    }
+    if (!m_recoveryProblem.isEmpty())
+        lines << m_recoveryProblem;
+    m_ui->warningsLabel->setText(lines.join(u'\n'));
+    m_ui->warningsLabel->setVisible(!lines.isEmpty());
     // Paths shift with inserts and deletes; the canvas keeps its selection up to date.
     m_ui->propertyGrid->setSelection(m_ui->canvas->page(), m_ui->canvas->selection());
-    if (m_document->isModified() && !m_recoveryTimer.isActive())
-        m_recoveryTimer.start();
     updateTitle();
     updateActions();
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QDialog>
-#include <QTimer>
 
 #include <memory>
 
@@ -17,7 +16,8 @@ class QMenuBar;
 // (the data set's fields and the system values), the property grid of the selection, the undo
 // history and a strip of warnings. "Uložit" writes the template back to its file; "Náhled"
 // prepares the edited template over the data source and previews it without saving. Closing
-// discards what was not saved, without a question; until then a recovery copy guards it.
+// discards what was not saved, without a question; until then the document's recovery copy
+// guards it.
 class ReportDesigner : public QDialog {
     Q_OBJECT
 
@@ -27,9 +27,6 @@ public:
     ~ReportDesigner() override;
 
     DesignDocument& document() const { return *m_document; }
-
-    // How long unsaved changes may go without a recovery copy.
-    static constexpr int recoveryIntervalMs = 30000;
 
 public slots:
     void save();
@@ -54,7 +51,8 @@ private:
     std::unique_ptr<DesignDocument> m_document;
     ReportDataSource& m_data;
     QMenuBar* m_menuBar = nullptr;
-    QTimer m_recoveryTimer;
+    // Said in the warnings strip until a save: a crash would now lose the changes.
+    QString m_recoveryProblem;
     // Commands that need a selection, and those that need two objects or more.
     QList<QAction*> m_selectionActions;
     QList<QAction*> m_multipleActions;
