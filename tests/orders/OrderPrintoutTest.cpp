@@ -8,6 +8,8 @@
 #include "db/Dataset.h"
 #include "orders/OrderList.h"
 #include "orders/OrderPrintout.h"
+#include "report/designer/DesignDocument.h"
+#include "report/designer/ReportDesigner.h"
 #include "report/preview/ReportPreview.h"
 
 #include <QtTest>
@@ -94,25 +96,67 @@ private slots:
         QCOMPARE(orders.currentOrderNumber(), u"Z3"_qs);
     }
 
-    void previewsUnlessTheFirstArgumentIsExactlyTheDesignSwitch_data()
+    void designsOnlyWhenTheFirstArgumentIsExactlyTheDesignSwitch_data()
     {
         QTest::addColumn<QStringList>("arguments");
-        QTest::addColumn<bool>("designerNotice");
+        QTest::addColumn<bool>("designer");
         QTest::newRow("none") << QStringList {"vorlany"} << false;
         QTest::newRow("lower case") << QStringList {"vorlany", "/es"} << false;
         QTest::newRow("second argument") << QStringList {"vorlany", "x", "/ES"} << false;
         QTest::newRow("design switch") << QStringList {"vorlany", "/ES"} << true;
     }
-    void previewsUnlessTheFirstArgumentIsExactlyTheDesignSwitch()
+    void designsOnlyWhenTheFirstArgumentIsExactlyTheDesignSwitch()
     {
         QFETCH(QStringList, arguments);
-        QFETCH(bool, designerNotice);
+        QFETCH(bool, designer);
         TestDb db;
         REQUIRE_TEST_DB(db);
         OrderList orders(db.connection());
         orders.open();
-        QVERIFY(runExpectingPreview(orders, arguments, [designerNotice](ReportPreview& preview) {
-            QCOMPARE(preview.notice().contains(u"Návrhář"), designerNotice);
+        writeTemplate(templateWithField(QStringLiteral("ZAKAZKA")));
+        ModalAnswer answer([designer](QWidget* window) {
+            if (designer) {
+                auto* opened = qobject_cast<ReportDesigner*>(window);
+                QVERIFY2(opened, "the designer did not open");
+                QCOMPARE(opened->document().path(), OrderPrintout::templatePath());
+                QCOMPARE(opened->document().report().pages.size(), std::size_t(1));
+            } else {
+                QVERIFY2(qobject_cast<ReportPreview*>(window), "the preview did not open");
+            }
+        });
+        OrderPrintout(orders, nullptr).run(arguments);
+        QVERIFY(answer.succeeded());
+    }
+
+    // The next "Tisk" of the same run prints what the designer saved.
+    void aTemplateSavedInTheDesignerIsPrintedNext()
+    {
+        TestDb db;
+        REQUIRE_TEST_DB(db);
+        db.insertRows(QStringLiteral("vorlany"), {QStringLiteral("ZAKAZKA"), QStringLiteral("NAZEVPODNI")},
+            {{"Z1", "Alfa"}, {"Z2", "Beta"}});
+        OrderList orders(db.connection());
+        orders.open();
+        writeTemplate(templateWithField(QStringLiteral("ZAKAZKA")));
+
+        MessageHook messages;
+        ModalAnswer design([](QWidget* window) {
+            auto* designer = qobject_cast<ReportDesigner*>(window);
+            QVERIFY2(designer, "the designer did not open");
+            DesignDocument& document = designer->document();
+            const ReportTemplate::Object& memo = document.report().pages.at(0).bands.at(0).objects.at(0);
+            QCOMPARE(
+                document.change({{memo.path, QStringLiteral("Text"), QStringLiteral("[frxDBDataset1.\"NAZEVPODNI\"]")}},
+                    QStringLiteral("Text")),
+                QString());
+            designer->save();
+        });
+        OrderPrintout(orders, nullptr).run({QStringLiteral("vorlany"), QStringLiteral("/ES")});
+        QVERIFY(design.succeeded());
+        QVERIFY2(messages.shown().isEmpty(), qPrintable(messages.texts().join(u'\n')));
+
+        QVERIFY(runExpectingPreview(orders, {QStringLiteral("vorlany")}, [](ReportPreview& preview) {
+            QCOMPARE(texts(preview.report()), (QStringList {"Alfa", "Beta"}));
         }));
     }
 
@@ -131,17 +175,22 @@ private slots:
 
     void faultsAreSaidAndNothingIsShown_data()
     {
+        QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QStringList>("textParts");
-        QTest::newRow("broken XML") << QByteArray(
-            "<?xml version=\"1.0\"?>\n<TfrxReport>\n  <TfrxReportPage\n</TfrxReport>\n")
-                                    << QString() << QStringList {"vorla1.fr3", "řádek 4"};
-        QTest::newRow("unknown field") << templateWithField(QStringLiteral("NENI")) << QStringLiteral("Chyba")
+        const QByteArray brokenXml("<?xml version=\"1.0\"?>\n<TfrxReport>\n  <TfrxReportPage\n</TfrxReport>\n");
+        QTest::newRow("broken XML") << QStringList {"vorlany"} << brokenXml << QString()
+                                    << QStringList {"vorla1.fr3", "řádek 4"};
+        QTest::newRow("broken XML, designing")
+            << QStringList {"vorlany", "/ES"} << brokenXml << QString() << QStringList {"vorla1.fr3", "řádek 4"};
+        QTest::newRow("unknown field") << QStringList {"vorlany"} << templateWithField(QStringLiteral("NENI"))
+                                       << QStringLiteral("Chyba")
                                        << QStringList {"Nastala(y) následující chyba(y):\n", "NENI"};
     }
     void faultsAreSaidAndNothingIsShown()
     {
+        QFETCH(QStringList, arguments);
         QFETCH(QByteArray, content);
         QFETCH(QString, title);
         QFETCH(QStringList, textParts);
@@ -152,9 +201,9 @@ private slots:
         orders.open();
         writeTemplate(content);
         MessageHook messages;
-        ModalAnswer noPreview([](QWidget*) {});
-        OrderPrintout(orders, nullptr).run({QStringLiteral("vorlany")});
-        QVERIFY(!noPreview.succeeded());
+        ModalAnswer noWindow([](QWidget*) {});
+        OrderPrintout(orders, nullptr).run(arguments);
+        QVERIFY(!noWindow.succeeded());
         QCOMPARE(messages.shown().size(), 1);
         if (!title.isEmpty())
             QCOMPARE(messages.shown().front().title, title);

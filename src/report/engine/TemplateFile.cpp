@@ -475,7 +475,9 @@ QString write(const TemplateNode& root, const QString& path)
         return failed(problem);
     const QByteArray bytes = serialize(root);
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    // Unbuffered, so that a write the disk cuts short shows here: a buffered one reaches the disk
+    // in commit(), which then renames a shortened file over the old one.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         const int error = errno;
         return failed(QStringLiteral("soubor nelze vytvořit: %1").arg(systemReason(error)));
     }
