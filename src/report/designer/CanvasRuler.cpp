@@ -44,7 +44,8 @@ void CanvasRuler::paintEvent(QPaintEvent*)
             painter.drawLine(QLineF(at, thickness - tick, at, thickness));
         else
             painter.drawLine(QLineF(thickness - tick, at, thickness, at));
-        if (mm % numberStep != 0)
+        // The margin carries ticks only: a number there would be read as a second zero.
+        if (mm % numberStep != 0 || mm < 0)
             continue;
         const QString label = QString::number(mm);
         if (horizontal) {
