@@ -5,6 +5,8 @@
 #include "BenchSupport.h"
 
 #include "report/designer/DesignDocument.h"
+#include "report/designer/ReportDesigner.h"
+#include "report/engine/ReportDataSource.h"
 #include "report/engine/TemplateFile.h"
 
 #include <QApplication>
@@ -40,6 +42,37 @@ void openShippedTemplate()
                 "alone: %.2f ms; ratio %.1f (target < 300 ms)\n",
         median(open) * 1e3, *std::max_element(open.begin(), open.end()) * 1e3, median(baseline) * 1e3,
         median(open) / median(baseline));
+}
+
+// The designer's preview needs rows; opening it reads none.
+class NoRows : public ReportDataSource {
+public:
+    QString name() const override { return QStringLiteral("frxDBDataset1"); }
+    int fieldCount() const override { return 0; }
+    QString fieldName(int) const override { return {}; }
+    QMetaType::Type fieldType(int) const override { return QMetaType::QString; }
+    int rowCount() const override { return 0; }
+    QVariant value(int, int) const override { return {}; }
+    void moveTo(int) override { }
+};
+
+// From the press to the window drawn with its page, grid and tree.
+void openTheDesignerWindow()
+{
+    constexpr int kRuns = 10;
+    NoRows rows;
+    std::vector<double> open;
+    for (int run = 0; run < kRuns; ++run) {
+        open.push_back(seconds([&rows] {
+            QString error;
+            ReportDesigner designer(DesignDocument::load(kShipped, error), rows);
+            designer.show();
+            designer.grab();
+        }));
+    }
+    std::printf("open the designer window on the shipped template and draw it: %.1f ms median, %.1f ms max "
+                "(target < 300 ms)\n",
+        median(open) * 1e3, *std::max_element(open.begin(), open.end()) * 1e3);
 }
 
 void undoAndRedoOnAFullPage()
@@ -112,6 +145,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     BenchSupport::prepare(app);
     openShippedTemplate();
+    openTheDesignerWindow();
     undoAndRedoOnAFullPage();
     return 0;
 }

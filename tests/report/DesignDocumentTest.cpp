@@ -395,6 +395,37 @@ private slots:
         QVERIFY(QFile::exists(recovery));
     }
 
+    // Two programs share the application folder and design the same template at once.
+    void aSecondProgramOnTheSameTemplateIsNoticedAndKeepsItsRecoveryCopy()
+    {
+        const QTemporaryDir dir;
+        const QString path = copyOfShipped(dir);
+        const QString recovery = DesignDocument::recoveryPath(path);
+        auto first = loaded(path);
+        auto second = loaded(path);
+        QVERIFY(first && second);
+        QVERIFY(!first->changedOnDisk());
+
+        const NodePath title = objectNamed(*first, u"MemoTitle"_qs)->path;
+        QCOMPARE(first->change({{title, u"Text"_qs, u"Z první stanice"_qs}}, u"Text"_qs), QString());
+        QCOMPARE(first->writeRecovery(), QString());
+        QCOMPARE(second->change({{title, u"Text"_qs, u"Z druhé stanice"_qs}}, u"Text"_qs), QString());
+        QCOMPARE(second->writeRecovery(), QString());
+        // The first closes without saving: the copy now holds the second's edit and stays for it.
+        first.reset();
+        QVERIFY(QFile::exists(recovery));
+
+        QCOMPARE(second->save(), QString());
+        QVERIFY(!QFile::exists(recovery));
+        auto third = loaded(path);
+        QVERIFY(third && !third->changedOnDisk());
+        QCOMPARE(third->change({{title, u"Text"_qs, u"Ze třetí"_qs}}, u"Text"_qs), QString());
+        QCOMPARE(second->change({{title, u"Text"_qs, u"Znovu z druhé"_qs}}, u"Text"_qs), QString());
+        QCOMPARE(second->save(), QString());
+        QVERIFY(third->changedOnDisk());
+        QVERIFY(!second->changedOnDisk());
+    }
+
     void anInvalidTemplateDoesNotOpen_data()
     {
         QTest::addColumn<QByteArray>("content");

@@ -192,6 +192,32 @@ private slots:
         QVERIFY(designer->windowTitle().endsWith(u'*'));
     }
 
+    // Another program saved the template meanwhile: its work is overwritten only when the user says so.
+    void aTemplateSavedMeanwhileIsOverwrittenOnlyWhenAsked_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("overwritten");
+        QTest::newRow("Ne") << int(QuestionDialog::Cancel) << false;
+        QTest::newRow("Ano") << int(QuestionDialog::Yes) << true;
+    }
+    void aTemplateSavedMeanwhileIsOverwrittenOnlyWhenAsked()
+    {
+        QFETCH(int, answer);
+        QFETCH(bool, overwritten);
+        auto designer = open();
+        DesignDocument& document = designer->document();
+        document.change({{memo(document, u"Title"_qs), QStringLiteral("Text"), QStringLiteral("Můj")}}, u"Text"_qs);
+        const QByteArray theirs = QByteArray(smallTemplate).replace("Zakázka", "Jejich");
+        TestFiles::write(m_path, theirs);
+        MessageHook messages;
+        messages.queueAnswer(answer);
+        QTest::keyClick(designer.get(), Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(messages.shown().size(), 1);
+        QVERIFY2(messages.shown().front().text.contains(u"jiný program"), qPrintable(messages.texts().join(u'\n')));
+        QCOMPARE(TestFiles::read(m_path) != theirs, overwritten);
+        QCOMPARE(designer->windowTitle().endsWith(u'*'), !overwritten);
+    }
+
     void previewShowsTheEditedTemplateWithoutSaving()
     {
         auto designer = open();

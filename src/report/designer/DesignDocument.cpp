@@ -7,6 +7,7 @@
 #include "report/engine/ItemFactory.h"
 #include "report/engine/TemplateFile.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -108,6 +109,18 @@ void nameUniquely(TemplateNode& node, QSet<QString>& names)
         nameUniquely(child, names);
 }
 
+QByteArray digest(const QByteArray& bytes)
+{
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+}
+
+// Empty when the file is missing or cannot be read.
+QByteArray fileDigest(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? digest(file.readAll()) : QByteArray();
+}
+
 bool startsWith(const NodePath& path, const NodePath& prefix)
 {
     return path.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), path.begin());
@@ -141,8 +154,7 @@ DesignDocument::DesignDocument(const QString& path, QObject* parent)
 
 DesignDocument::~DesignDocument()
 {
-    if (m_ownsRecovery)
-        discardRecovery();
+    removeOwnRecovery();
 }
 
 std::unique_ptr<DesignDocument> DesignDocument::load(const QString& path, QString& error, QObject* parent)
@@ -162,6 +174,7 @@ std::unique_ptr<DesignDocument> DesignDocument::load(const QString& path, QStrin
     auto document = std::make_unique<DesignDocument>(path, parent);
     document->m_root = std::move(*file.root);
     document->m_report = std::move(read.report);
+    document->m_fileDigest = fileDigest(path);
     return document;
 }
 
@@ -412,9 +425,15 @@ QString DesignDocument::save()
     QDir().mkpath(QFileInfo(m_path).absolutePath());
     if (const QString error = TemplateFile::write(m_root, m_path); !error.isEmpty())
         return error;
+    m_fileDigest = digest(TemplateFile::serialize(m_root));
     m_undo.setClean();
-    discardRecovery();
+    removeOwnRecovery();
     return {};
+}
+
+bool DesignDocument::changedOnDisk() const
+{
+    return fileDigest(m_path) != m_fileDigest;
 }
 
 QString DesignDocument::recoveryPath(const QString& templatePath)
@@ -444,14 +463,22 @@ bool DesignDocument::restoreRecovery(QString& error)
         error = TemplateFile::Error {path, 0, 0, errors.join(u' ')}.message();
         return false;
     }
+    m_recoveryDigest = fileDigest(path);
     m_undo.push(new ReplaceCommand(*this, std::move(*file.root), QStringLiteral("Obnovit neuložené změny")));
-    m_ownsRecovery = true;
     return true;
 }
 
 void DesignDocument::discardRecovery()
 {
     QFile::remove(recoveryPath(m_path));
+    m_recoveryDigest.clear();
+}
+
+void DesignDocument::removeOwnRecovery()
+{
+    if (!m_recoveryDigest.isEmpty() && fileDigest(recoveryPath(m_path)) == m_recoveryDigest)
+        QFile::remove(recoveryPath(m_path));
+    m_recoveryDigest.clear();
 }
 
 QString DesignDocument::writeRecovery()
@@ -461,7 +488,7 @@ QString DesignDocument::writeRecovery()
     const QString error = TemplateFile::write(m_root, recoveryPath(m_path));
     if (error.isEmpty()) {
         m_recoveryStale = false;
-        m_ownsRecovery = true;
+        m_recoveryDigest = digest(TemplateFile::serialize(m_root));
     }
     return error;
 }

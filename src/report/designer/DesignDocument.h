@@ -4,6 +4,7 @@
 #include "report/engine/ReportTemplate.h"
 #include "report/engine/TemplateNode.h"
 
+#include <QByteArray>
 #include <QObject>
 #include <QRectF>
 #include <QString>
@@ -108,6 +109,9 @@ public:
     // Written atomically to path(); the stack becomes clean and the recovery copy goes. An empty
     // string, else the Czech reason naming the file (the old file stays whole).
     QString save();
+    // Whether the file now differs from what this document read or last saved: another program
+    // saved it meanwhile, and a save would overwrite that without a word.
+    bool changedOnDisk() const;
 
     // The recovery copy beside the template ("vorla1.fr3.obnova"): written atomically at most
     // every 30 s while there are unsaved changes, removed on save, close or decline.
@@ -140,6 +144,9 @@ private:
     void refresh(const std::vector<ReportTemplate::NodePath>& touched);
     void rebuild();
     void cleanChanged(bool clean);
+    // The copy goes only while it still holds what this document wrote: a second program
+    // designing the same template may have written its own since.
+    void removeOwnRecovery();
 
     QString m_path;
     TemplateNode m_root;
@@ -148,5 +155,8 @@ private:
     QTimer m_recoveryTimer;
     // Changes made since the recovery copy was last written.
     bool m_recoveryStale = false;
-    bool m_ownsRecovery = false;
+    // Digests of the file as read or saved, and of the recovery copy this document wrote or
+    // restored; empty when there is none.
+    QByteArray m_fileDigest;
+    QByteArray m_recoveryDigest;
 };

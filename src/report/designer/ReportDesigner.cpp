@@ -1,5 +1,6 @@
 #include "report/designer/ReportDesigner.h"
 
+#include "common/BesideFile.h"
 #include "report/designer/DataTree.h"
 #include "report/designer/DesignCanvas.h"
 #include "report/designer/DesignDocument.h"
@@ -204,6 +205,12 @@ void ReportDesigner::offerRecovery()
 void ReportDesigner::save()
 {
     m_ui->propertyGrid->commitPending();
+    if (m_document->changedOnDisk()
+        && !ErrorBox::confirm(QStringLiteral("Uložit šablonu"),
+            QStringLiteral("Šablonu %1 mezitím uložil jiný program. Uložit přesto a jeho změny přepsat?")
+                .arg(BesideFile::quoted(m_document->path())),
+            this))
+        return;
     const QString error = m_document->save();
     if (error.isEmpty())
         m_recoveryProblem.clear();
