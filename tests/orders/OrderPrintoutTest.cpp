@@ -1,4 +1,5 @@
 #include "ModalAnswer.h"
+#include "PreparedTexts.h"
 #include "TempAppDir.h"
 #include "TestDb.h"
 #include "TestFiles.h"
@@ -33,18 +34,6 @@ QByteArray templateWithField(const QString& field)
 )")
         .arg(field)
         .toUtf8();
-}
-
-QStringList texts(const PreparedReport& report)
-{
-    QStringList result;
-    for (const PreparedPage& page : report.pages) {
-        for (const PreparedItem& item : page.items) {
-            if (item.kind == PreparedItem::Kind::Text)
-                result << item.text;
-        }
-    }
-    return result;
 }
 
 }
@@ -91,7 +80,7 @@ private slots:
         writeTemplate(templateWithField(QStringLiteral("ZAKAZKA")));
 
         QVERIFY(runExpectingPreview(orders, {QStringLiteral("vorlany")}, [](ReportPreview& preview) {
-            QCOMPARE(texts(preview.report()), (QStringList {"Z1", "Z2", "Z3"}));
+            QCOMPARE(preparedTexts(preview.report()), (QStringList {"Z1", "Z2", "Z3"}));
         }));
         QCOMPARE(orders.currentOrderNumber(), u"Z3"_qs);
     }
@@ -156,7 +145,7 @@ private slots:
         QVERIFY2(messages.shown().isEmpty(), qPrintable(messages.texts().join(u'\n')));
 
         QVERIFY(runExpectingPreview(orders, {QStringLiteral("vorlany")}, [](ReportPreview& preview) {
-            QCOMPARE(texts(preview.report()), (QStringList {"Alfa", "Beta"}));
+            QCOMPARE(preparedTexts(preview.report()), (QStringList {"Alfa", "Beta"}));
         }));
     }
 

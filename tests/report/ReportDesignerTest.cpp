@@ -1,5 +1,6 @@
 #include "FileSizeLimit.h"
 #include "ModalAnswer.h"
+#include "PreparedTexts.h"
 #include "TestFiles.h"
 
 #include "common/MessageHook.h"
@@ -45,18 +46,6 @@ public:
     }
     void moveTo(int) override { }
 };
-
-QStringList texts(const PreparedReport& report)
-{
-    QStringList result;
-    for (const PreparedPage& page : report.pages) {
-        for (const PreparedItem& item : page.items) {
-            if (item.kind == PreparedItem::Kind::Text)
-                result << item.text;
-        }
-    }
-    return result;
-}
 
 }
 
@@ -228,7 +217,7 @@ private slots:
         ModalAnswer answer([](QWidget* window) {
             auto* preview = qobject_cast<ReportPreview*>(window);
             QVERIFY2(preview, "the preview did not open");
-            QCOMPARE(texts(preview->report()), (QStringList {"Zakázka", "P1", "P2"}));
+            QCOMPARE(preparedTexts(preview->report()), (QStringList {"Zakázka", "P1", "P2"}));
         });
         QTest::keyClick(designer.get(), Qt::Key_F5);
         QVERIFY(answer.succeeded());
