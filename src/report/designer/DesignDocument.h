@@ -151,8 +151,9 @@ private:
     QString m_path;
     TemplateNode m_root;
     ReportTemplate::Report m_report;
-    QUndoStack m_undo;
+    // Before the stack: the stack's end still tells cleanChanged(), which stops the timer.
     QTimer m_recoveryTimer;
+    QUndoStack m_undo;
     // Changes made since the recovery copy was last written.
     bool m_recoveryStale = false;
     // Digests of the file as read or saved, and of the recovery copy this document wrote or

@@ -3,6 +3,7 @@
 #include "report/designer/DesignDocument.h"
 #include "widgets/ErrorBox.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
@@ -93,7 +94,14 @@ PropertyGrid::PropertyGrid(QWidget* parent)
     rebuild();
 }
 
-PropertyGrid::~PropertyGrid() = default;
+PropertyGrid::~PropertyGrid()
+{
+    // An editor losing the focus takes its text in, which needs the editor and the grid whole: the
+    // focus leaves before anything goes.
+    if (QWidget* focused = QApplication::focusWidget(); focused && m_content->isAncestorOf(focused))
+        focused->clearFocus();
+    delete m_content;
+}
 
 void PropertyGrid::setDocument(DesignDocument* document)
 {

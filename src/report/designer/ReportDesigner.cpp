@@ -70,7 +70,12 @@ ReportDesigner::ReportDesigner(std::unique_ptr<DesignDocument> document, ReportD
     m_ui->canvas->setFocus();
 }
 
-ReportDesigner::~ReportDesigner() = default;
+ReportDesigner::~ReportDesigner()
+{
+    // The panes refer to the document and may still act while they go (a text editor losing the
+    // focus takes its text in): they go first, while the document is there.
+    qDeleteAll(findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly));
+}
 
 void ReportDesigner::buildActions()
 {
