@@ -5,7 +5,7 @@
 #include "orders/OrderReportData.h"
 #include "report/designer/DesignDocument.h"
 #include "report/designer/ReportDesigner.h"
-#include "report/engine/TemplateFile.h"
+#include "report/engine/TemplateLoad.h"
 #include "report/preview/ReportRun.h"
 #include "widgets/ErrorBox.h"
 
@@ -44,17 +44,13 @@ void OrderPrintout::run(const QStringList& arguments)
 
     ReportTemplate::Report report;
     if (QFileInfo::exists(path)) {
-        const TemplateFile::ReadResult file = TemplateFile::read(path);
-        if (!file.root) {
-            ErrorBox::show(file.error.message(), m_window);
+        QString error;
+        std::optional<LoadedTemplate> loaded = loadTemplate(path, error);
+        if (!loaded) {
+            ErrorBox::show(error, m_window);
             return;
         }
-        ReportTemplate::ReadResult read = ReportTemplate::fromNode(*file.root);
-        if (!read.errors.isEmpty()) {
-            ErrorBox::show(TemplateFile::Error {path, 0, 0, read.errors.join(QStringLiteral(" "))}.message(), m_window);
-            return;
-        }
-        report = std::move(read.report);
+        report = std::move(loaded->report);
     }
     ReportRun::prepareAndPreview(report, {&orders}, m_window);
 }

@@ -6,6 +6,7 @@
 #include "report/designer/ReplaceCommand.h"
 #include "report/engine/ItemFactory.h"
 #include "report/engine/TemplateFile.h"
+#include "report/engine/TemplateLoad.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -161,19 +162,12 @@ std::unique_ptr<DesignDocument> DesignDocument::load(const QString& path, QStrin
 {
     if (!QFileInfo::exists(path))
         return std::make_unique<DesignDocument>(path, parent);
-    TemplateFile::ReadResult file = TemplateFile::read(path);
-    if (!file.root) {
-        error = file.error.message();
+    std::optional<LoadedTemplate> loaded = loadTemplate(path, error);
+    if (!loaded)
         return nullptr;
-    }
-    ReportTemplate::ReadResult read = ReportTemplate::fromNode(*file.root);
-    if (!read.errors.isEmpty()) {
-        error = TemplateFile::Error {path, 0, 0, read.errors.join(u' ')}.message();
-        return nullptr;
-    }
     auto document = std::make_unique<DesignDocument>(path, parent);
-    document->m_root = std::move(*file.root);
-    document->m_report = std::move(read.report);
+    document->m_root = std::move(loaded->root);
+    document->m_report = std::move(loaded->report);
     document->m_fileDigest = fileDigest(path);
     return document;
 }
@@ -454,17 +448,11 @@ bool DesignDocument::hasRecovery(const QString& templatePath)
 bool DesignDocument::restoreRecovery(QString& error)
 {
     const QString path = recoveryPath(m_path);
-    TemplateFile::ReadResult file = TemplateFile::read(path);
-    if (!file.root) {
-        error = file.error.message();
+    std::optional<LoadedTemplate> loaded = loadTemplate(path, error);
+    if (!loaded)
         return false;
-    }
-    if (const QStringList errors = ReportTemplate::fromNode(*file.root).errors; !errors.isEmpty()) {
-        error = TemplateFile::Error {path, 0, 0, errors.join(u' ')}.message();
-        return false;
-    }
     m_recoveryDigest = fileDigest(path);
-    m_undo.push(new ReplaceCommand(*this, std::move(*file.root), QStringLiteral("Obnovit neuložené změny")));
+    m_undo.push(new ReplaceCommand(*this, std::move(loaded->root), QStringLiteral("Obnovit neuložené změny")));
     return true;
 }
 
