@@ -67,7 +67,6 @@ PreparedReport prepared(const std::vector<Row>& rows)
         if (i % kRowsPerPage == 0) {
             report.pages.emplace_back();
             report.pages.back().size = {1123, 794};
-            report.pages.back().landscape = true;
         }
         const Row& row = rows[i];
         const qreal top = 60 + qreal(i % kRowsPerPage) * kRowHeight;

@@ -26,8 +26,8 @@ PreparedReport czechPages(int pageCount)
     report.fonts.push_back(font);
     for (int p = 0; p < pageCount; ++p) {
         PreparedPage page;
-        page.landscape = p % 2 == 1;
-        page.size = page.landscape ? QSizeF(1122.52, 793.7) : QSizeF(793.7, 1122.52);
+        const bool landscape = p % 2 == 1;
+        page.size = landscape ? QSizeF(1122.52, 793.7) : QSizeF(793.7, 1122.52);
         for (int i = 0; i < 30; ++i) {
             PreparedItem item;
             item.rect = QRectF(40, 40 + i * 22, 400, 20);

@@ -26,8 +26,8 @@ PreparedReport pagesOf(const QList<QStringList>& pages)
     report.fonts.back().setPixelSize(13);
     for (const QStringList& texts : pages) {
         PreparedPage page;
-        page.landscape = report.pages.size() != 1;
-        page.size = page.landscape ? QSizeF(1123, 794) : QSizeF(794, 1123);
+        const bool landscape = report.pages.size() != 1;
+        page.size = landscape ? QSizeF(1123, 794) : QSizeF(794, 1123);
         qreal top = 40;
         for (const QString& text : texts) {
             PreparedItem item;

@@ -140,7 +140,6 @@ PreparedReport orderList()
     const auto page = [&](const QList<std::tuple<QString, QDate, double>>& rows) {
         PreparedPage result;
         result.size = {1123, 794};
-        result.landscape = true;
         PreparedItem header = text({38, 40, 100, 20}, QStringLiteral("Zakázka"));
         header.font = 1;
         header.fill = QColor(0xf0, 0xf0, 0xf0);

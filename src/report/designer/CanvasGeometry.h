@@ -11,7 +11,7 @@
 // the paper's top left corner; a band's Top counts from the top margin.
 class CanvasGeometry {
 public:
-    static constexpr qreal pixelsPerMm = 96 / 25.4;
+    static constexpr qreal pixelsPerMm = ReportTemplate::pixels(1);
     // The room above each band for its title strip; new bands leave it free.
     static constexpr qreal stripHeight = 20;
 

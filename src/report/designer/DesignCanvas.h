@@ -150,7 +150,7 @@ private:
     int m_page = 0;
     qreal m_zoom = 1;
     ZoomMode m_mode = ZoomMode::PageWidth;
-    qreal m_gridStep = 96 / 25.4 * 4;
+    qreal m_gridStep = ReportTemplate::pixels(4);
     bool m_snap = true;
     std::vector<ReportTemplate::NodePath> m_selection;
 

@@ -387,7 +387,6 @@ DesignDocument::DesignPage DesignDocument::designPage(int page) const
 
     PreparedPage& prepared = result.report.pages.emplace_back();
     prepared.size = QSizeF(pixels(source.paperMm.width()), pixels(source.paperMm.height()));
-    prepared.landscape = source.landscape;
     const QMarginsF& margins = source.marginsMm;
     result.printable = QRectF(QPointF(pixels(margins.left()), pixels(margins.top())),
         QPointF(prepared.size.width() - pixels(margins.right()), prepared.size.height() - pixels(margins.bottom())));

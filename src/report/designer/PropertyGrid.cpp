@@ -255,22 +255,20 @@ void PropertyGrid::buildPage()
                       {path, QStringLiteral("PaperHeight"), fileNumber(size.width())}},
                 QStringLiteral("Orientace"));
         });
-    const std::pair<const char*, const char*> margins[] = {{"Okraj vlevo (mm)", "LeftMargin"},
-        {"Okraj vpravo (mm)", "RightMargin"}, {"Okraj nahoře (mm)", "TopMargin"}, {"Okraj dole (mm)", "BottomMargin"}};
-    for (const auto& [labelText, attributeName] : margins) {
-        const QString label = QString::fromUtf8(labelText);
-        const QString attributeText = QString::fromLatin1(attributeName);
+    struct Margin {
+        const char* label;
+        const char* attribute;
+        qreal (QMarginsF::*side)() const;
+    };
+    const Margin margins[] = {{"Okraj vlevo (mm)", "LeftMargin", &QMarginsF::left},
+        {"Okraj vpravo (mm)", "RightMargin", &QMarginsF::right}, {"Okraj nahoře (mm)", "TopMargin", &QMarginsF::top},
+        {"Okraj dole (mm)", "BottomMargin", &QMarginsF::bottom}};
+    for (const Margin& margin : margins) {
+        const QString label = QString::fromUtf8(margin.label);
+        const QString attribute = QString::fromLatin1(margin.attribute);
         addNumber(
-            label, 0, 500, 1,
-            [this, attributeText] {
-                const QMarginsF m = page()->marginsMm;
-                if (attributeText == u"LeftMargin")
-                    return m.left();
-                if (attributeText == u"RightMargin")
-                    return m.right();
-                return attributeText == u"TopMargin" ? m.top() : m.bottom();
-            },
-            [this, label, attributeText](qreal value) { setAttribute(label, attributeText, fileNumber(value)); });
+            label, 0, 500, 1, [this, side = margin.side] { return (page()->marginsMm.*side)(); },
+            [this, label, attribute](qreal value) { setAttribute(label, attribute, fileNumber(value)); });
     }
 }
 
@@ -312,23 +310,20 @@ void PropertyGrid::buildObject(ReportTemplate::Object::Kind kind)
                 return;
             apply({{firstObject()->path, QStringLiteral("Name"), name.trimmed()}}, QStringLiteral("Název"));
         });
-    const std::pair<const char*, const char*> geometry[]
-        = {{"Vlevo", "Left"}, {"Nahoře", "Top"}, {"Šířka", "Width"}, {"Výška", "Height"}};
-    for (const auto& [labelText, attributeName] : geometry) {
-        const QString label = QString::fromUtf8(labelText);
-        const QString attributeText = QString::fromLatin1(attributeName);
-        const bool size = attributeText == u"Width" || attributeText == u"Height";
+    struct Geometry {
+        const char* label;
+        const char* attribute;
+        qreal (QRectF::*edge)() const;
+        qreal minimum;
+    };
+    const Geometry geometry[] = {{"Vlevo", "Left", &QRectF::left, -10000}, {"Nahoře", "Top", &QRectF::top, -10000},
+        {"Šířka", "Width", &QRectF::width, 0}, {"Výška", "Height", &QRectF::height, 0}};
+    for (const Geometry& part : geometry) {
+        const QString label = QString::fromUtf8(part.label);
+        const QString attribute = QString::fromLatin1(part.attribute);
         addNumber(
-            label, size ? 0 : -10000, 10000, 2,
-            [this, attributeText] {
-                const QRectF rect = firstObject()->rect;
-                if (attributeText == u"Left")
-                    return rect.left();
-                if (attributeText == u"Top")
-                    return rect.top();
-                return attributeText == u"Width" ? rect.width() : rect.height();
-            },
-            [this, label, attributeText](qreal value) { setAttribute(label, attributeText, fileNumber(value)); });
+            label, part.minimum, 10000, 2, [this, edge = part.edge] { return (firstObject()->rect.*edge)(); },
+            [this, label, attribute](qreal value) { setAttribute(label, attribute, fileNumber(value)); });
     }
 
     if (kind == Object::Kind::Memo) {

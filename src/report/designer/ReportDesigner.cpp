@@ -28,8 +28,8 @@ using ReportTemplate::NodePath;
 const QString designerTitle = QStringLiteral("Návrhář sestavy");
 
 // A new field memo: 25 mm wide, one line of the default font high.
-constexpr qreal fieldWidth = 96 / 25.4 * 25;
-constexpr qreal fieldHeight = 96 / 25.4 * 5;
+constexpr qreal fieldWidth = ReportTemplate::pixels(25);
+constexpr qreal fieldHeight = ReportTemplate::pixels(5);
 
 }
 

@@ -1,11 +1,10 @@
 #include "report/engine/PdfExport.h"
 
+#include "common/BesideFile.h"
 #include "report/engine/PagePainter.h"
 #include "report/engine/PreparedReport.h"
 
-#include <QDir>
 #include <QFileInfo>
-#include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QSaveFile>
@@ -19,16 +18,7 @@ namespace {
 
     QString failure(const QString& path, const QString& reason)
     {
-        return QStringLiteral("PDF „%1“ nelze zapsat: %2.").arg(QDir::toNativeSeparators(path), reason);
-    }
-
-    QPageLayout layoutOf(const PreparedPage& page)
-    {
-        const QSizeF mm = page.size * 25.4 / 96.0;
-        const bool landscape = mm.width() > mm.height();
-        const QSizeF portrait = landscape ? mm.transposed() : mm;
-        return QPageLayout(QPageSize(portrait, QPageSize::Millimeter),
-            landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0));
+        return QStringLiteral("PDF %1 nelze zapsat: %2.").arg(BesideFile::quoted(path), reason);
     }
 
 }
@@ -44,7 +34,7 @@ QString write(const PreparedReport& report, const QString& path, const ExportPro
     writer.setCreator(QStringLiteral("vorlany"));
     writer.setTitle(QFileInfo(path).completeBaseName());
     if (!report.pages.empty())
-        writer.setPageLayout(layoutOf(report.pages.front()));
+        writer.setPageLayout(report.pages.front().layout());
 
     QPainter painter;
     if (!painter.begin(&writer)) {
@@ -55,7 +45,7 @@ QString write(const PreparedReport& report, const QString& path, const ExportPro
     const int pageCount = int(report.pages.size());
     for (int page = 0; page < pageCount; ++page) {
         if (page > 0) {
-            writer.setPageLayout(layoutOf(report.pages[page]));
+            writer.setPageLayout(report.pages[page].layout());
             writer.newPage();
         }
         painter.save();

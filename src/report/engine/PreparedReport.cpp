@@ -1,6 +1,15 @@
 #include "report/engine/PreparedReport.h"
 
+#include "report/engine/ReportTemplate.h"
+
 #include <unordered_set>
+
+QPageLayout PreparedPage::layout() const
+{
+    const QSizeF mm = size / ReportTemplate::pixels(1);
+    return QPageLayout(QPageSize(landscape() ? mm.transposed() : mm, QPageSize::Millimeter, {}, QPageSize::FuzzyMatch),
+        landscape() ? QPageLayout::Landscape : QPageLayout::Portrait, {});
+}
 
 std::size_t PreparedReport::memoryUsed() const
 {

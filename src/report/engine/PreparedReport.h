@@ -4,6 +4,7 @@
 #include <QFont>
 #include <QImage>
 #include <QLineF>
+#include <QPageLayout>
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
@@ -37,9 +38,13 @@ struct PreparedItem {
 };
 
 struct PreparedPage {
-    QSizeF size; // the paper, pixels at 96 dpi
-    bool landscape = false;
+    QSizeF size; // the paper as it lies, pixels at 96 dpi
     std::vector<PreparedItem> items; // in drawing order
+
+    bool landscape() const { return size.width() > size.height(); }
+    // The paper for a printer or a PDF: its size upright, turned when the page is landscape, no
+    // margins (the items bring their own).
+    QPageLayout layout() const;
 };
 
 // The pages of one run, ready to be drawn or exported; nothing in it refers to the template or to

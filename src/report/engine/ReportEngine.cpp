@@ -401,7 +401,6 @@ namespace {
             const ReportTemplate::Page& page = *m_page->page;
             PreparedPage prepared;
             prepared.size = QSizeF(pixels(page.paperMm.width()), pixels(page.paperMm.height()));
-            prepared.landscape = page.landscape;
             // Pages of one list hold about as many items each.
             if (!m_report.pages.empty())
                 prepared.items.reserve(m_report.pages.back().items.size());

@@ -22,7 +22,7 @@ namespace ReportTemplate {
 using NodePath = std::vector<int>;
 
 // Millimetres of paper and margins in the pixels that bands and objects are placed in.
-inline qreal pixels(qreal mm)
+constexpr qreal pixels(qreal mm)
 {
     return mm * 96.0 / 25.4;
 }

@@ -241,10 +241,9 @@ QPrinter& ReportPreview::printer()
         m_printer->setDocName(kSuggestedName);
         // The pages bring their own margins; the printer's paper starts as the report's.
         if (!m_report.pages.empty()) {
-            const PreparedPage& page = m_report.pages.front();
-            const QSizeF portrait = page.landscape ? page.size.transposed() : page.size;
-            m_printer->setPageSize(QPageSize(portrait * 25.4 / 96, QPageSize::Millimeter, {}, QPageSize::FuzzyMatch));
-            m_printer->setPageOrientation(page.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+            const QPageLayout paper = m_report.pages.front().layout();
+            m_printer->setPageSize(paper.pageSize());
+            m_printer->setPageOrientation(paper.orientation());
         }
         m_printer->setPageMargins({}, QPageLayout::Millimeter);
     }

@@ -13,7 +13,7 @@ namespace ReportPrint {
 namespace {
     void turnFor(QPrinter& printer, const PreparedPage& page)
     {
-        printer.setPageOrientation(page.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+        printer.setPageOrientation(page.layout().orientation());
     }
 
     QString failure(const QPrinter& printer)
