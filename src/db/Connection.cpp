@@ -3,15 +3,33 @@
 #include "common/Cp1250.h"
 #include "db/ClientHandles.h"
 
+#include <QCoreApplication>
+#include <QRandomGenerator>
+#include <QSysInfo>
+
 void Connection::Closer::operator()(MYSQL* mysql) const
 {
     mysql_close(mysql);
 }
 
-Connection::Connection() = default;
+namespace {
+QString freshIdentity()
+{
+    return QStringLiteral("%1 %2 %3")
+        .arg(QSysInfo::machineHostName())
+        .arg(QCoreApplication::applicationPid())
+        .arg(QRandomGenerator::global()->generate(), 8, 16, QChar(u'0'));
+}
+}
+
+Connection::Connection()
+    : m_identity(freshIdentity())
+{
+}
 
 Connection::Connection(Settings settings)
     : m_settings(std::move(settings))
+    , m_identity(freshIdentity())
 {
 }
 
@@ -77,6 +95,25 @@ quint64 Connection::execute(const QString& sql)
     // A statement that unexpectedly returns rows must not leave them on the wire.
     ResultHandle(mysql_store_result(mysql));
     return changed;
+}
+
+bool Connection::isCluster()
+{
+    MYSQL* mysql = handle();
+    if (m_clusterAsked == m_generation)
+        return m_cluster;
+    // A server built without Galera does not know the variable; that too is no cluster.
+    bool cluster = false;
+    if (mysql_query(mysql, "SELECT @@wsrep_on") == 0) {
+        const ResultHandle result(mysql_store_result(mysql));
+        const MYSQL_ROW row = result ? mysql_fetch_row(result.get()) : nullptr;
+        cluster = row && row[0] && qstrcmp(row[0], "1") == 0;
+    } else if (isConnectionLost(mysql_errno(mysql))) {
+        fail(QStringLiteral("SELECT @@wsrep_on"));
+    }
+    m_cluster = cluster;
+    m_clusterAsked = m_generation;
+    return m_cluster;
 }
 
 quint64 Connection::lastInsertId()

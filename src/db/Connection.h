@@ -47,6 +47,13 @@ public:
     // The open handle, connecting first if needed.
     MYSQL* handle();
 
+    // Whether the server is a node of a Galera cluster; asked once per connect.
+    bool isCluster();
+    // Who this program is to the other workstations (machine, process and a random part); a
+    // second connection of the same program takes the first one's.
+    const QString& identity() const { return m_identity; }
+    void setIdentity(const QString& identity) { m_identity = identity; }
+
     // Runs a statement that carries no values (identifiers only) and returns the rows it changed.
     quint64 execute(const QString& sql);
     // The id the last insert gave a new row.
@@ -69,6 +76,10 @@ private:
     Settings m_settings;
     std::unique_ptr<MYSQL, Closer> m_mysql;
     quint64 m_generation = 0;
+    // The generation whose server was asked whether it is a cluster node, and the answer.
+    quint64 m_clusterAsked = 0;
+    bool m_cluster = false;
+    QString m_identity;
     // The generation a running transaction began on; 0 when none runs.
     quint64 m_transactionGeneration = 0;
 };

@@ -30,3 +30,8 @@ bool DbError::isDeadlock() const
 {
     return m_code == ER_LOCK_DEADLOCK;
 }
+
+bool DbError::isConflict() const
+{
+    return m_code == ER_LOCK_DEADLOCK || m_code == ER_LOCK_WAIT_TIMEOUT;
+}

@@ -20,6 +20,9 @@ public:
     const QString& statement() const { return m_statement; }
     // The server rolled the transaction back to break a deadlock; running it again may succeed.
     bool isDeadlock() const;
+    // Another session won the row: a deadlock, a cluster's certification conflict (also 1213) or a
+    // lock wait that timed out. The work may succeed when run again from its start.
+    bool isConflict() const;
     // The connection itself is gone; a command under way may or may not have been done.
     bool isConnectionLost() const;
 
