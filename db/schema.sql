@@ -49,3 +49,17 @@ CREATE TABLE IF NOT EXISTS dokladya (
     PRIMARY KEY (id),
     KEY idx_dokladya_cislo_typ (cislodokladu, typ)
 ) ENGINE=InnoDB DEFAULT CHARSET=cp1250 COLLATE=cp1250_czech_cs;
+
+-- Which program holds each workstation number, so that two programs started with one number
+-- (also through two nodes of a cluster) never share a scratch table. The holder renews obnoveno
+-- while it runs; a row not renewed for a while belongs to a program that is gone. The program
+-- creates this table itself when it is missing.
+CREATE TABLE IF NOT EXISTS stanice (
+    CisloPC  VARCHAR(64)  NOT NULL,
+    drzitel  VARCHAR(160) NOT NULL,
+    uzel     VARCHAR(80)  NULL,
+    relace   BIGINT       NULL,
+    uzivatel VARCHAR(160) NULL,
+    obnoveno DATETIME     NOT NULL,
+    PRIMARY KEY (CisloPC)
+) ENGINE=InnoDB DEFAULT CHARSET=cp1250 COLLATE=cp1250_general_ci;

@@ -7,6 +7,7 @@
 #include "db/Connection.h"
 #include "db/Dataset.h"
 #include "db/TableEngines.h"
+#include "db/WorkstationHeartbeat.h"
 #include "db/WorkstationLock.h"
 #include "documents/DocumentRenumbering.h"
 #include "documents/DocumentsWindow.h"
@@ -118,6 +119,8 @@ void MainWindow::start()
                 .arg(m_settings.workstation, m_settings.file),
             this);
     }
+    if (configured)
+        m_heartbeat = std::make_unique<WorkstationHeartbeat>(m_connection, m_settings.workstation);
     if (m_orders->dataset().isOpen())
         guarded([this] {
             const QString warning = TableEngines::rollbackWarning(

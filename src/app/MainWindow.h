@@ -9,6 +9,8 @@
 
 #include <memory>
 
+class WorkstationHeartbeat;
+
 namespace Ui {
 class MainWindow;
 }
@@ -69,6 +71,8 @@ private:
     FormStateStore m_formState {QStringLiteral("TForm1")};
     OrderFolderActions m_folderActions {m_formState, this};
     ConnectionSettings m_settings;
+    // Keeps the workstation number claimed for this program while it runs.
+    std::unique_ptr<WorkstationHeartbeat> m_heartbeat;
     bool m_started = false;
     bool m_centred = false;
 };

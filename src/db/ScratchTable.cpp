@@ -2,6 +2,7 @@
 
 #include "common/Cp1250.h"
 #include "db/ClientHandles.h"
+#include "db/ConflictRetry.h"
 #include "db/Connection.h"
 #include "db/Statement.h"
 #include "db/Transaction.h"
@@ -52,21 +53,58 @@ QString ScratchTable::nameFor(const QString& workstation, const QString& suffix)
     return QStringLiteral("tmp") + workstation + suffix;
 }
 
-quint64 ScratchTable::recreate(const QString& selectTail)
+quint64 ScratchTable::refill(const QString& selectTail)
 {
-    // Created from a select, the copy has the source's columns in order but no key and no
-    // auto-increment, so it can hold id 0 and be copied back with SELECT *.
     const QString scratch = Connection::quoteIdentifier(m_name);
+    const QString source = Connection::quoteIdentifier(m_source);
+    // Emptying a table that is known to fit replicates one row; dropping and creating it would
+    // stop a whole cluster for two schema changes on every edit.
+    if (reusable()) {
+        m_connection.execute(QStringLiteral("DELETE from ") + scratch);
+        return m_connection.execute(
+            QStringLiteral("INSERT into ") + scratch + QStringLiteral(" select * from ") + source + selectTail);
+    }
+    // Created from a select, the copy has the source's columns in order but no auto-increment, so
+    // it can hold id 0 and be copied back with SELECT *. The key on id is what a cluster that
+    // requires keys asks for; it holds one row.
     m_connection.execute(QStringLiteral("DROP TABLE IF EXISTS ") + scratch);
-    return m_connection.execute(QStringLiteral("CREATE TABLE ") + scratch + QStringLiteral("\n select * from ")
-        + Connection::quoteIdentifier(m_source) + selectTail);
+    return m_connection.execute(QStringLiteral("CREATE TABLE ") + scratch
+        + QStringLiteral(" (PRIMARY KEY (id))\n select * from ") + source + selectTail);
+}
+
+bool ScratchTable::reusable() const
+{
+    // Another program with the same number, or an older one, may have made the table without a
+    // key, or the source may have changed its columns since.
+    Statement columns(m_connection,
+        QStringLiteral("select TABLE_NAME, COLUMN_NAME, COLUMN_TYPE, COLLATION_NAME, COLUMN_KEY from "
+                       "information_schema.COLUMNS\n where TABLE_SCHEMA = DATABASE() and TABLE_NAME in (?, ?) "
+                       "order by ORDINAL_POSITION"));
+    columns.bind(0, m_source);
+    columns.bind(1, m_name);
+    columns.execute();
+    QStringList source;
+    QStringList scratch;
+    bool keyed = false;
+    while (columns.next()) {
+        const bool ofScratch = columns.value(0).toString() == m_name;
+        const QString name = columns.value(1).toString();
+        (ofScratch ? scratch : source) << name + u' ' + columns.value(2).toString() + u' '
+                + columns.value(3).toString();
+        if (ofScratch && columns.value(4).toString() == QLatin1String("PRI")) {
+            if (name.compare(QLatin1String("id"), Qt::CaseInsensitive) != 0)
+                return false;
+            keyed = true;
+        }
+    }
+    return keyed && !source.isEmpty() && source == scratch;
 }
 
 void ScratchTable::beginNew(const QList<Seed>& seed)
 {
     m_original.reset();
     m_unknownCommit.reset();
-    recreate(QStringLiteral(" LIMIT 0,0"));
+    refill(QStringLiteral(" LIMIT 0,0"));
     QStringList columns;
     QStringList values;
     for (const Seed& s : seed) {
@@ -89,7 +127,7 @@ void ScratchTable::beginCopy(qint64 id)
     // DDL cannot take parameters; the id is a number from the program, not text from a user.
     m_original.reset();
     m_unknownCommit.reset();
-    if (recreate(QStringLiteral("\n where id = ") + QString::number(id)) == 0)
+    if (refill(QStringLiteral("\n where id = ") + QString::number(id)) == 0)
         throw RowMissingError();
     m_original = read();
 }
@@ -174,6 +212,16 @@ void ScratchTable::write(const Record& record)
 ScratchTable::Result ScratchTable::copyBack(const std::function<void()>& alsoInTransaction)
 {
     settleUnknownCommit();
+    // Each run compares the stored row with the copy again, so a run after a lost conflict stops
+    // at the change the winner made instead of overwriting it.
+    return ConflictRetry::run(QStringLiteral("Záznam současně ukládala jiná stanice a zápis se ani po %1 pokusech "
+                                             "nepodařil. Úprava zůstává otevřená, stiskněte Zapsat znovu.")
+                                  .arg(ConflictRetry::kAttempts),
+        [&] { return copyBackOnce(alsoInTransaction); });
+}
+
+ScratchTable::Result ScratchTable::copyBackOnce(const std::function<void()>& alsoInTransaction)
+{
     const QString scratch = Connection::quoteIdentifier(m_name);
     const QString source = Connection::quoteIdentifier(m_source);
     qint64 saved = 0;
@@ -202,8 +250,11 @@ ScratchTable::Result ScratchTable::copyBack(const std::function<void()>& alsoInT
         transaction.commit();
         m_unknownCommit.reset();
     } catch (const DbError& e) {
-        if (!m_unknownCommit || !isConnectionLost(e.code()))
+        if (!m_unknownCommit || !isConnectionLost(e.code())) {
+            // The server answered: the commit did not happen.
+            m_unknownCommit.reset();
             throw;
+        }
         // The commit went out and no answer came back: it may or may not have landed.
         bool landedNow = false;
         try {

@@ -22,7 +22,8 @@ public:
 // this workstation (tmp<workstation><suffix>). The copy is edited, written into the scratch table,
 // and then replaces the stored row: delete the old row and insert the copy in one transaction, so
 // a failure leaves the old row in place. A new row carries id 0 and gets the table's next id.
-// The scratch table stays until the next begin drops it.
+// The scratch table has the source's columns and a primary key on id; it stays and is emptied
+// and refilled by the next begin, made anew only when it no longer fits the source.
 //
 // The row as it was copied is kept: the copy goes back only while the stored row still equals it,
 // so that a change another workstation saved meanwhile is never undone without the user knowing.
@@ -65,7 +66,8 @@ public:
     // last accepted). alsoInTransaction runs just before the commit: its statements stand or fall
     // with the row. When the connection is lost at the commit, the server is asked whether the
     // row landed: the answer decides, so a repeated save never doubles a new row. When even that
-    // cannot be asked, the error is thrown and the next copyBack asks first.
+    // cannot be asked, the error is thrown and the next copyBack asks first. A run that loses to
+    // another session runs again a few times; then ConflictError, with the edit still open.
     Result copyBack(const std::function<void()>& alsoInTransaction = {});
     Result save(const Record& record);
 
@@ -81,8 +83,11 @@ private:
         Record row;
     };
 
-    // Returns the number of rows copied.
-    quint64 recreate(const QString& selectTail);
+    // Puts the source's rows chosen by the select's tail into the scratch table; returns how many.
+    quint64 refill(const QString& selectTail);
+    // Whether the scratch table exists with the source's columns and its key on id.
+    bool reusable() const;
+    Result copyBackOnce(const std::function<void()>& alsoInTransaction);
     // The stored row with the id, locked for the transaction; nullopt when there is none.
     std::optional<Record> storedRow(qint64 id, bool forUpdate) const;
     qint64 scratchId() const;

@@ -4,27 +4,37 @@
 
 class Connection;
 
-// Claims this workstation's number on the server with a named lock held by the connection's
-// session, so that a second program started with the same number can tell. The lock's name holds
-// the database's, so databases sharing a server keep apart; the server lets go of the lock when
-// the session ends.
+// Claims this workstation's number for this program in the table stanice, which every node of a
+// cluster sees, so that a second program started with the same number can tell. The row names
+// the program (Connection::identity()), the server session that renewed it last and when. It is
+// taken over when it was not renewed for staleSeconds, or at once when its session is known to
+// be gone (the same node and database user can see that).
 class WorkstationLock {
 public:
     enum class Result {
-        Held, // this session holds the number
-        HeldElsewhere, // another session holds it
+        Held, // this program holds the number
+        HeldElsewhere, // another program holds it
         Unknown, // the server could not tell
     };
 
-    WorkstationLock(Connection& connection, const QString& workstation);
+    static constexpr int kStaleSeconds = 90;
 
+    WorkstationLock(Connection& connection, const QString& workstation, int staleSeconds = kStaleSeconds);
+
+    // Takes the number, renews it, or takes over a stale claim.
     Result take();
     // Before a scratch table of the number is touched: throws, naming the number and the file that
-    // sets it, while another session holds it. A server that cannot tell does not stop the work.
+    // sets it, while another program holds it. A server that cannot tell does not stop the work.
     void require();
+    // Gives the number up when this program holds it.
+    void release();
 
 private:
+    Result takeOnce();
+    bool sessionGone(qint64 session);
+    void createTable();
+
     Connection& m_connection;
     QString m_workstation;
-    QString m_name;
+    int m_staleSeconds;
 };

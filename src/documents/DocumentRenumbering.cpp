@@ -1,5 +1,6 @@
 #include "documents/DocumentRenumbering.h"
 
+#include "db/LatestReads.h"
 #include "documents/DocumentStore.h"
 
 DocumentRenumbering::DocumentRenumbering(Connection& connection, Ask ask, Notice notice)
@@ -12,6 +13,8 @@ DocumentRenumbering::DocumentRenumbering(Connection& connection, Ask ask, Notice
 std::function<void()> DocumentRenumbering::plan(const QString& from, const QString& to, bool fromShared)
 {
     DocumentStore documents(m_connection);
+    // Another workstation may have stored or moved documents a moment ago through another node.
+    const LatestReads latest(m_connection);
     if (documents.countFor(from) == 0)
         return {};
     if (fromShared) {

@@ -1,5 +1,7 @@
 #include "documents/DocumentStore.h"
 
+#include "db/ConflictRetry.h"
+#include "db/Connection.h"
 #include "db/DbError.h"
 #include "db/Statement.h"
 #include "db/TableEngines.h"
@@ -10,9 +12,6 @@
 #include <QLocale>
 
 namespace {
-// Two stores into one empty slot lock the same gap of the index; the server then rolls one of
-// them back, which simply runs again behind the other.
-constexpr int kAttempts = 3;
 // Room for the row around the document, which must fit into one packet when it is read back.
 constexpr qint64 kRowOverhead = 4096;
 
@@ -78,39 +77,43 @@ void DocumentStore::replace(const QString& orderNumber, int type, const QString&
             QStringLiteral("Dokument má %1 MB, server přijme nejvýše %2 MB (nastavení max_allowed_packet).")
                 .arg(megabytes(content.size()), megabytes(limit))
                 .toStdString());
-    for (int attempt = 1;; ++attempt) {
-        bool committing = false;
+    // Two stores into one empty slot lock the same gap of the index, and two workstations storing
+    // through two cluster nodes conflict at the commit; the loser runs again behind the winner.
+    ConflictRetry::run(QStringLiteral("Doklad současně ukládala jiná stanice a uložení se ani po %1 pokusech "
+                                      "nepodařilo. Uložte ho prosím znovu.")
+                           .arg(ConflictRetry::kAttempts),
+        [&] { replaceOnce(orderNumber, type, description, content); });
+}
+
+void DocumentStore::replaceOnce(const QString& orderNumber, int type, const QString& description, QIODevice& content)
+{
+    bool committing = false;
+    try {
+        if (!content.seek(0))
+            throw std::runtime_error("Unable to read " + content.errorString().toStdString());
+        Transaction transaction(m_connection);
+        remove(orderNumber, type);
+        Statement insert(m_connection,
+            QStringLiteral("insert into dokladya (id, typ, popis, cislodokladu, obsah) values (0, ?, ?, ?, ?)"));
+        insert.bind(0, type);
+        insert.bind(1, description);
+        insert.bind(2, orderNumber);
+        insert.bindStream(3, &content);
+        insert.execute();
+        committing = true;
+        transaction.commit();
+    } catch (const DbError& e) {
+        if (!committing || !e.isConnectionLost())
+            throw;
+        // The commit went out and no answer came back: the slot tells whether it landed.
+        bool landed = false;
         try {
-            if (!content.seek(0))
-                throw std::runtime_error("Unable to read " + content.errorString().toStdString());
-            Transaction transaction(m_connection);
-            remove(orderNumber, type);
-            Statement insert(m_connection,
-                QStringLiteral("insert into dokladya (id, typ, popis, cislodokladu, obsah) values (0, ?, ?, ?, ?)"));
-            insert.bind(0, type);
-            insert.bind(1, description);
-            insert.bind(2, orderNumber);
-            insert.bindStream(3, &content);
-            insert.execute();
-            committing = true;
-            transaction.commit();
-            return;
-        } catch (const DbError& e) {
-            if (committing && e.isConnectionLost()) {
-                // The commit went out and no answer came back: the slot tells whether it landed.
-                bool landed = false;
-                try {
-                    landed = holdsExactly(orderNumber, type, content);
-                } catch (const DbError&) {
-                    throw StoreOutcomeUnknown();
-                }
-                if (landed)
-                    return;
-                throw;
-            }
-            if (!e.isDeadlock() || attempt == kAttempts)
-                throw;
+            landed = holdsExactly(orderNumber, type, content);
+        } catch (const DbError&) {
+            throw StoreOutcomeUnknown();
         }
+        if (!landed)
+            throw;
     }
 }
 
@@ -151,8 +154,22 @@ int DocumentStore::countFor(const QString& orderNumber)
 
 void DocumentStore::renumber(const QString& from, const QString& to)
 {
+    // Logged in full, every moved row would carry its document twice (as it was and as it is) to
+    // every other node of a cluster. Without the bytes it is a few hundred bytes a document. A
+    // server that does not let the session choose logs in full; that is slower, not wrong.
+    bool lean = false;
+    try {
+        m_connection.execute(
+            QStringLiteral("SET @vorlany_row_image = @@session.binlog_row_image, SESSION binlog_row_image = 'NOBLOB'"));
+        lean = true;
+    } catch (const DbError& e) {
+        if (e.isConnectionLost())
+            throw;
+    }
     Statement update(m_connection, QStringLiteral("update dokladya set cislodokladu = ? where cislodokladu = ?"));
     update.bind(0, to);
     update.bind(1, from);
     update.execute();
+    if (lean)
+        m_connection.execute(QStringLiteral("SET SESSION binlog_row_image = @vorlany_row_image"));
 }

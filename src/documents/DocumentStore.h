@@ -47,6 +47,7 @@ public:
     void renumber(const QString& from, const QString& to);
 
 private:
+    void replaceOnce(const QString& orderNumber, int type, const QString& description, QIODevice& content);
     // Whether the slot holds one document, byte for byte the content.
     bool holdsExactly(const QString& orderNumber, int type, QIODevice& content);
 

@@ -1,5 +1,6 @@
 #include "orders/OrderEditor.h"
 
+#include "db/LatestReads.h"
 #include "db/Statement.h"
 #include "orders/OrderFolder.h"
 
@@ -51,6 +52,7 @@ ScratchTable::Result OrderEditor::save(
 
 bool OrderEditor::numberUsedElsewhere(const QString& orderNumber, qint64 id)
 {
+    const LatestReads latest(m_connection);
     Statement select(m_connection, QStringLiteral("select count(*) from vorlany where ZAKAZKA = ? and id <> ?"));
     select.bind(0, orderNumber);
     select.bind(1, id);
