@@ -2,9 +2,39 @@
 
 #include "db/Statement.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QThread>
+
+#include <functional>
+
+namespace {
+
+// SHOW takes no parameters; the names are this file's own constants.
+QString statusValue(Connection& connection, const QString& name)
+{
+    Statement statement(connection, QStringLiteral("SHOW GLOBAL STATUS LIKE '%1'").arg(name));
+    statement.execute();
+    return statement.next() ? statement.value(1).toString() : QString();
+}
+
+// Polls the node until `reached` holds; the group protocol works on timers of seconds.
+void waitForNode(Connection& node, const char* what, const std::function<bool()>& reached)
+{
+    const QDeadlineTimer deadline(30000);
+    while (!reached()) {
+        if (deadline.hasExpired())
+            throw std::runtime_error(QStringLiteral("cluster node at port %1 not %2 within 30 s")
+                                         .arg(node.settings().port)
+                                         .arg(QLatin1String(what))
+                                         .toStdString());
+        QThread::msleep(200);
+    }
+}
+
+} // namespace
 
 QString TestDb::schemaFile()
 {
@@ -160,6 +190,77 @@ QStringList TestDb::splitScript(const QString& script)
     }
     finish();
     return statements;
+}
+
+qint64 TestDb::idAfter(qint64 highest)
+{
+    const qint64 step = scalar(QStringLiteral("SELECT @@auto_increment_increment")).toLongLong();
+    const qint64 offset = scalar(QStringLiteral("SELECT @@auto_increment_offset")).toLongLong();
+    // The server's rule: the smallest offset + k * step above the highest id.
+    return highest < offset ? offset : offset + ((highest - offset) / step + 1) * step;
+}
+
+QList<Connection::Settings> TestDb::clusterNodes() const
+{
+    QList<Connection::Settings> nodes;
+    const QStringList ports = qEnvironmentVariable("VORLANY_TEST_CLUSTER_PORTS").split(u',', Qt::SkipEmptyParts);
+    for (const QString& port : ports) {
+        Connection::Settings node = m_settings;
+        node.port = port.toInt();
+        nodes << node;
+    }
+    return nodes;
+}
+
+QString TestDb::clusterProblem() const
+{
+    const QList<Connection::Settings> nodes = clusterNodes();
+    for (const Connection::Settings& settings : nodes) {
+        try {
+            Connection node(settings);
+            const QString state = statusValue(node, QStringLiteral("wsrep_local_state_comment"));
+            const QString size = statusValue(node, QStringLiteral("wsrep_cluster_size"));
+            if (state != u"Synced" || size.toLongLong() != nodes.size())
+                return QStringLiteral("cluster node at port %1 is %2 in a cluster of %3, not synced in one of %4")
+                    .arg(settings.port)
+                    .arg(state, size)
+                    .arg(nodes.size());
+        } catch (const std::exception& e) {
+            return QStringLiteral("cluster node at port %1: %2").arg(settings.port).arg(QString::fromUtf8(e.what()));
+        }
+    }
+    return {};
+}
+
+// No database: an isolated node may refuse to open one.
+static Connection::Settings nodeServer(const TestDb& db, int node)
+{
+    Connection::Settings settings = db.clusterNodes().value(node);
+    settings.database.clear();
+    return settings;
+}
+
+TestDb::IsolatedNode::IsolatedNode(const TestDb& db, int node)
+    : m_node(nodeServer(db, node))
+    , m_clusterSize(db.clusterNodes().size())
+{
+    m_node.execute(QStringLiteral("SET GLOBAL wsrep_provider_options = 'gmcast.isolate=1'"));
+    waitForNode(m_node, "cut off", [this] { return statusValue(m_node, QStringLiteral("wsrep_ready")) == u"OFF"; });
+}
+
+TestDb::IsolatedNode::~IsolatedNode()
+{
+    try {
+        m_node.execute(QStringLiteral("SET GLOBAL wsrep_provider_options = 'gmcast.isolate=0'"));
+        waitForNode(m_node, "back in the cluster", [this] {
+            return statusValue(m_node, QStringLiteral("wsrep_ready")) == u"ON"
+                && statusValue(m_node, QStringLiteral("wsrep_local_state_comment")) == u"Synced"
+                && statusValue(m_node, QStringLiteral("wsrep_cluster_size")).toLongLong() == m_clusterSize;
+        });
+    } catch (const std::exception& e) {
+        // A destructor cannot fail the test; the next test's REQUIRE_TEST_CLUSTER does.
+        qWarning("%s", e.what());
+    }
 }
 
 QString TestDb::scalar(const QString& sql)

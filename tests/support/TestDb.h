@@ -38,6 +38,33 @@ public:
     // column, else the one the server numbered.
     QList<qint64> insertRows(const QString& table, const QStringList& columns, const QList<QVariantList>& rows);
 
+    // The id the server gives the next row of a table whose highest id is `highest`: a cluster node
+    // numbers in steps of the cluster's size from an offset of its own.
+    qint64 idAfter(qint64 highest);
+
+    // Tests run on a cluster when VORLANY_TEST_CLUSTER_PORTS lists the client port of every node.
+    static bool onCluster() { return qEnvironmentVariableIsSet("VORLANY_TEST_CLUSTER_PORTS"); }
+    // Settings into this database through each node of the cluster, in the order of the ports.
+    QList<Connection::Settings> clusterNodes() const;
+    // Empty when every node answers and is a synced member of the whole cluster, else what is not.
+    QString clusterProblem() const;
+
+    // Cuts a node off the other nodes' traffic for as long as it lives, then lets it rejoin. The
+    // node loses its quorum: within a few seconds (the group's suspect timeout, 5 s by default)
+    // every statement on it fails with error 1047 until it is back; the constructor returns once
+    // it has stopped taking statements, the destructor once it is synced again.
+    class IsolatedNode {
+    public:
+        IsolatedNode(const TestDb& db, int node);
+        ~IsolatedNode();
+        IsolatedNode(const IsolatedNode&) = delete;
+        IsolatedNode& operator=(const IsolatedNode&) = delete;
+
+    private:
+        Connection m_node;
+        qsizetype m_clusterSize;
+    };
+
     static QString schemaFile();
     static Connection::Settings serverSettings();
     // The statements of a script as the mariadb client sends them: split at the delimiter outside
@@ -66,5 +93,20 @@ private:
             if (qEnvironmentVariableIsSet("CI"))                                                                       \
                 QFAIL(qPrintable((db).problem()));                                                                     \
             QSKIP(qPrintable((db).problem()));                                                                         \
+        }                                                                                                              \
+    } while (false)
+
+// A test of how the program behaves on a cluster skips on a single server. On a cluster a node that
+// cannot be reached or is not synced fails it in CI, as REQUIRE_TEST_DB does.
+#define REQUIRE_TEST_CLUSTER(db)                                                                                       \
+    do {                                                                                                               \
+        REQUIRE_TEST_DB(db);                                                                                           \
+        if (!TestDb::onCluster())                                                                                      \
+            QSKIP("needs a cluster: run scripts/test --cluster");                                                      \
+        const QString clusterProblem = (db).clusterProblem();                                                          \
+        if (!clusterProblem.isEmpty()) {                                                                               \
+            if (qEnvironmentVariableIsSet("CI"))                                                                       \
+                QFAIL(qPrintable(clusterProblem));                                                                     \
+            QSKIP(qPrintable(clusterProblem));                                                                         \
         }                                                                                                              \
     } while (false)

@@ -1,5 +1,8 @@
 #include "TestDb.h"
 
+#include "db/DbError.h"
+#include "db/Statement.h"
+
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -66,6 +69,45 @@ private slots:
         QCOMPARE(db.scalar(QStringLiteral("SELECT delka FROM zaznam WHERE id = 7")), QStringLiteral("5"));
         db.exec(QStringLiteral("CALL zaznam_pocet(@pocet)"));
         QCOMPARE(db.scalar(QStringLiteral("SELECT @pocet")), QStringLiteral("1"));
+    }
+
+    void idAfterIsTheIdTheServerGivesNext()
+    {
+        TestDb db;
+        REQUIRE_TEST_DB(db);
+        for (const qint64 highest : {0, 1, 5, 6, 7, 9}) {
+            db.exec(QStringLiteral("TRUNCATE TABLE vorlany"));
+            if (highest > 0)
+                db.exec(QStringLiteral("INSERT INTO vorlany (id) VALUES (%1)").arg(highest));
+            db.exec(QStringLiteral("INSERT INTO vorlany (ZAKAZKA) VALUES ('n')"));
+            QCOMPARE(db.scalar(QStringLiteral("SELECT id FROM vorlany WHERE ZAKAZKA = 'n'")).toLongLong(),
+                db.idAfter(highest));
+        }
+    }
+
+    void anIsolatedNodeRefusesStatementsAndCatchesUpWhenBack()
+    {
+        TestDb db;
+        REQUIRE_TEST_CLUSTER(db);
+        const QList<Connection::Settings> nodes = db.clusterNodes();
+        // Another node than the test's own, which keeps its quorum.
+        const int other = nodes.last().port == db.settings().port ? 0 : int(nodes.size()) - 1;
+        Connection node(nodes.at(other));
+        {
+            TestDb::IsolatedNode isolated(db, other);
+            try {
+                node.execute(QStringLiteral("SELECT COUNT(*) FROM vorlany"));
+                QFAIL("an isolated node answered");
+            } catch (const DbError& e) {
+                QCOMPARE(e.code(), 1047u);
+            }
+            db.exec(QStringLiteral("INSERT INTO vorlany (ZAKAZKA) VALUES ('while away')"));
+        }
+        node.execute(QStringLiteral("SET SESSION wsrep_sync_wait = 1"));
+        Statement missed(node, QStringLiteral("SELECT COUNT(*) FROM vorlany WHERE ZAKAZKA = 'while away'"));
+        missed.execute();
+        QVERIFY(missed.next());
+        QCOMPARE(missed.value(0).toInt(), 1);
     }
 };
 
