@@ -50,6 +50,16 @@ CREATE TABLE IF NOT EXISTS dokladya (
     KEY idx_dokladya_cislo_typ (cislodokladu, typ)
 ) ENGINE=InnoDB DEFAULT CHARSET=cp1250 COLLATE=cp1250_czech_cs;
 
+-- One row per document slot that was ever stored into. A store writes its slot's row in the same
+-- transaction, so that two stores into one empty slot through two nodes of a cluster conflict
+-- instead of leaving two documents. The program creates this table itself when it is missing.
+CREATE TABLE IF NOT EXISTS dokladysloty (
+    cislodokladu VARCHAR(20) NOT NULL,
+    typ          INT         NOT NULL,
+    verze        BIGINT      NOT NULL,
+    PRIMARY KEY (cislodokladu, typ)
+) ENGINE=InnoDB DEFAULT CHARSET=cp1250 COLLATE=cp1250_czech_cs;
+
 -- Which program holds each workstation number, so that two programs started with one number
 -- (also through two nodes of a cluster) never share a scratch table. The holder renews obnoveno
 -- while it runs; a row not renewed for a while belongs to a program that is gone. The program

@@ -35,3 +35,8 @@ bool DbError::isConflict() const
 {
     return m_code == ER_LOCK_DEADLOCK || m_code == ER_LOCK_WAIT_TIMEOUT;
 }
+
+bool DbError::isMissingTable() const
+{
+    return m_code == ER_NO_SUCH_TABLE;
+}

@@ -23,6 +23,8 @@ public:
     // Another session won the row: a deadlock, a cluster's certification conflict (also 1213) or a
     // lock wait that timed out. The work may succeed when run again from its start.
     bool isConflict() const;
+    // A table the statement names does not exist.
+    bool isMissingTable() const;
     // The connection itself is gone; a command under way may or may not have been done.
     bool isConnectionLost() const;
 

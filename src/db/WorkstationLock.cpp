@@ -7,8 +7,6 @@
 #include "db/Statement.h"
 #include "db/Transaction.h"
 
-#include <mysqld_error.h>
-
 #include <stdexcept>
 
 WorkstationLock::WorkstationLock(Connection& connection, const QString& workstation, int staleSeconds)
@@ -28,7 +26,7 @@ WorkstationLock::Result WorkstationLock::take()
             return attempt();
         } catch (const DbError& e) {
             // A database made before the table existed gets it now.
-            if (e.code() != ER_NO_SUCH_TABLE)
+            if (!e.isMissingTable())
                 throw;
             createTable();
             return attempt();

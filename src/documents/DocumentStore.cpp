@@ -79,10 +79,21 @@ void DocumentStore::replace(const QString& orderNumber, int type, const QString&
                 .toStdString());
     // Two stores into one empty slot lock the same gap of the index, and two workstations storing
     // through two cluster nodes conflict at the commit; the loser runs again behind the winner.
-    ConflictRetry::run(QStringLiteral("Doklad současně ukládala jiná stanice a uložení se ani po %1 pokusech "
-                                      "nepodařilo. Uložte ho prosím znovu.")
-                           .arg(ConflictRetry::kAttempts),
-        [&] { replaceOnce(orderNumber, type, description, content); });
+    const auto store = [&] {
+        ConflictRetry::run(QStringLiteral("Doklad současně ukládala jiná stanice a uložení se ani po %1 pokusech "
+                                          "nepodařilo. Uložte ho prosím znovu.")
+                               .arg(ConflictRetry::kAttempts),
+            [&] { replaceOnce(orderNumber, type, description, content); });
+    };
+    try {
+        store();
+    } catch (const DbError& e) {
+        // A database made before the slots were kept gets their table now.
+        if (!e.isMissingTable())
+            throw;
+        createSlotTable();
+        store();
+    }
 }
 
 void DocumentStore::replaceOnce(const QString& orderNumber, int type, const QString& description, QIODevice& content)
@@ -92,6 +103,7 @@ void DocumentStore::replaceOnce(const QString& orderNumber, int type, const QStr
         if (!content.seek(0))
             throw std::runtime_error("Unable to read " + content.errorString().toStdString());
         Transaction transaction(m_connection);
+        claimSlot(orderNumber, type);
         remove(orderNumber, type);
         Statement insert(m_connection,
             QStringLiteral("insert into dokladya (id, typ, popis, cislodokladu, obsah) values (0, ?, ?, ?, ?)"));
@@ -115,6 +127,26 @@ void DocumentStore::replaceOnce(const QString& orderNumber, int type, const QStr
         if (!landed)
             throw;
     }
+}
+
+void DocumentStore::claimSlot(const QString& orderNumber, int type)
+{
+    // Gap locks that keep two stores into an empty slot apart on one server do not reach the other
+    // nodes of a cluster; a row both stores write does.
+    Statement claim(m_connection,
+        QStringLiteral("insert into dokladysloty (cislodokladu, typ, verze) values (?, ?, 1) on duplicate key update "
+                       "verze = verze + 1"));
+    claim.bind(0, orderNumber);
+    claim.bind(1, type);
+    claim.execute();
+}
+
+void DocumentStore::createSlotTable()
+{
+    m_connection.execute(
+        QStringLiteral("CREATE TABLE IF NOT EXISTS dokladysloty (cislodokladu VARCHAR(20) NOT NULL, typ INT NOT NULL, "
+                       "verze BIGINT NOT NULL, PRIMARY KEY (cislodokladu, typ)) ENGINE=InnoDB DEFAULT CHARSET=cp1250 "
+                       "COLLATE=cp1250_czech_cs"));
 }
 
 bool DocumentStore::holdsExactly(const QString& orderNumber, int type, QIODevice& content)

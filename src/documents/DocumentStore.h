@@ -47,6 +47,9 @@ public:
     void renumber(const QString& from, const QString& to);
 
 private:
+    // Writes the slot's own row, so that two stores into the slot conflict even when it is empty.
+    void claimSlot(const QString& orderNumber, int type);
+    void createSlotTable();
     void replaceOnce(const QString& orderNumber, int type, const QString& description, QIODevice& content);
     // Whether the slot holds one document, byte for byte the content.
     bool holdsExactly(const QString& orderNumber, int type, QIODevice& content);

@@ -1,11 +1,14 @@
 #include "CuttingProxy.h"
 #include "TestDb.h"
 
+#include "db/ConflictRetry.h"
 #include "db/DbError.h"
 #include "db/ScratchTable.h"
 #include "db/Statement.h"
 
 #include <QtTest>
+
+#include <thread>
 
 class ScratchTableTest : public QObject {
     Q_OBJECT
@@ -336,6 +339,105 @@ private slots:
         QCOMPARE(db.scalar(QStringLiteral("select group_concat(concat(ZAKAZKA, '|', ifnull(POPIS2, '')) order by id) "
                                           "from vorlany")),
             newRow ? QStringLiteral("A|,B|again") : QStringLiteral("B|again"));
+    }
+
+    // The scratch table keeps its key and is refilled; one that no longer fits is made anew.
+    void scratchTableIsReusedWhileItFits_data()
+    {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<bool>("reused");
+        QTest::addRow("left as it was") << "" << true;
+        QTest::addRow("made by another program with another key")
+            << "drop table tmp00vor; create table tmp00vor (primary key (ZAKAZKA)) select * from vorlany limit 0"
+            << false;
+        QTest::addRow("the orders got a column") << "alter table vorlany add column NOVE int null" << false;
+        QTest::addRow("a column got longer") << "alter table vorlany modify POPIS varchar(200) null" << false;
+    }
+    void scratchTableIsReusedWhileItFits()
+    {
+        QFETCH(QString, meanwhile);
+        QFETCH(bool, reused);
+        TestDb db;
+        REQUIRE_TEST_DB(db);
+        db.exec(QStringLiteral("insert into vorlany (id, ZAKAZKA, POPIS) values (1, 'A', 'a'), (2, 'B', 'b')"));
+        ScratchTable scratch(db.connection(), QStringLiteral("vorlany"), QStringLiteral("tmp00vor"));
+        scratch.beginCopy(1);
+        // A mark that survives only while the table is kept.
+        db.exec(QStringLiteral("alter table tmp00vor add key mark (POPIS)"));
+        for (const QString& statement : meanwhile.split(u';', Qt::SkipEmptyParts))
+            db.exec(statement);
+
+        scratch.beginCopy(2);
+        QCOMPARE(scratch.read().value(u"ZAKAZKA").toString(), QStringLiteral("B"));
+        QCOMPARE(db.scalar(QStringLiteral("select count(*) from tmp00vor")), QStringLiteral("1"));
+        QCOMPARE(db.scalar(QStringLiteral("select count(*) from information_schema.statistics where table_schema = "
+                                          "database() and table_name = 'tmp00vor' and index_name = 'mark'")),
+            reused ? QStringLiteral("1") : QStringLiteral("0"));
+        QCOMPARE(db.scalar(QStringLiteral("select group_concat(column_name) from information_schema.statistics where "
+                                          "table_schema = database() and table_name = 'tmp00vor' and index_name = "
+                                          "'PRIMARY'")),
+            QStringLiteral("id"));
+        Record row = scratch.read();
+        row.setValue(u"POPIS", QString(150, u'x').left(meanwhile.contains(u"200") ? 150 : 100));
+        QCOMPARE(scratch.save(row).outcome, Outcome::Saved);
+        scratch.beginNew(orderSeed());
+        QCOMPARE(scratch.read().value(u"id").toInt(), 0);
+    }
+
+    // Another session holds the row when the save comes: the save waits, loses, and runs again
+    // from the scratch row; it never overwrites what the other session stored meanwhile.
+    void saveThatLosesToAnotherSessionRunsAgain_data()
+    {
+        QTest::addColumn<int>("holdMs");
+        QTest::addColumn<bool>("otherChanges");
+        QTest::addColumn<QString>("expected"); // outcome, or "conflict" for the Czech error
+        QTest::addRow("let go after one loss") << 1500 << false << "saved";
+        QTest::addRow("changed it meanwhile") << 1500 << true << "changed";
+        QTest::addRow("held beyond every attempt") << 12000 << false << "conflict";
+    }
+    void saveThatLosesToAnotherSessionRunsAgain()
+    {
+        QFETCH(int, holdMs);
+        QFETCH(bool, otherChanges);
+        QFETCH(QString, expected);
+        TestDb db;
+        REQUIRE_TEST_DB(db);
+        db.exec(QStringLiteral("insert into vorlany (id, ZAKAZKA) values (1, 'A')"));
+        ScratchTable scratch(db.connection(), QStringLiteral("vorlany"), QStringLiteral("tmp00vor"));
+        scratch.beginCopy(1);
+        Record row = scratch.read();
+        row.setValue(u"ZAKAZKA", QStringLiteral("mine"));
+        scratch.write(row);
+        db.exec(QStringLiteral("SET SESSION innodb_lock_wait_timeout = 1"));
+
+        Connection other(db.settings());
+        other.execute(QStringLiteral("START TRANSACTION"));
+        other.execute(QStringLiteral("select * from vorlany where id = 1 FOR UPDATE"));
+        if (otherChanges)
+            other.execute(QStringLiteral("update vorlany set POPIS2 = 'jiná' where id = 1"));
+        std::thread letGo([&] {
+            QThread::msleep(holdMs);
+            other.execute(QStringLiteral("COMMIT"));
+        });
+        QString outcome;
+        try {
+            const ScratchTable::Result result = scratch.copyBack();
+            outcome = result.outcome == Outcome::Saved ? QStringLiteral("saved") : QStringLiteral("changed");
+        } catch (const ConflictError& e) {
+            outcome = QStringLiteral("conflict");
+            QVERIFY2(QString::fromUtf8(e.what()).contains(u"jiná stanice"), e.what());
+        }
+        letGo.join();
+        QCOMPARE(outcome, expected);
+        if (expected == QLatin1String("saved"))
+            QCOMPARE(orders(db), QStringList({"1|mine||"}));
+        else
+            QCOMPARE(orders(db), QStringList(otherChanges ? "1|A|jiná|" : "1|A||"));
+        // The edit stays open: the next save goes through.
+        if (expected == QLatin1String("conflict")) {
+            QCOMPARE(scratch.copyBack().outcome, Outcome::Saved);
+            QCOMPARE(orders(db), QStringList({"1|mine||"}));
+        }
     }
 };
 

@@ -3,6 +3,8 @@
 
 #include "db/Connection.h"
 #include "db/DbError.h"
+#include "db/LatestReads.h"
+#include "db/Transaction.h"
 #include "documents/DocumentStore.h"
 
 #include <QBuffer>
@@ -168,17 +170,20 @@ private slots:
         QVERIFY(read(documents, QStringLiteral("7"), 85) == document);
     }
 
+    // On a cluster the two store through two nodes and the loser's commit fails certification.
     void twoWorkstationsStoringIntoOneSlotLeaveOneWholeDocument()
     {
         TestDb db;
         REQUIRE_TEST_DB(db);
+        const QList<Connection::Settings> nodes
+            = TestDb::onCluster() ? db.clusterNodes() : QList<Connection::Settings> {db.settings(), db.settings()};
         const QByteArray first = randomBytes(3 * 1024 * 1024, 2);
         const QByteArray second = randomBytes(3 * 1024 * 1024, 3);
         for (int round = 0; round < 3; ++round) {
             std::exception_ptr failures[2];
             auto storeFrom = [&](int i, const QByteArray& bytes) {
                 try {
-                    Connection connection(db.settings());
+                    Connection connection(nodes.at(i));
                     DocumentStore documents(connection);
                     store(documents, QStringLiteral("Z1"), 86, bytes);
                 } catch (...) {
@@ -194,6 +199,7 @@ private slots:
                     std::rethrow_exception(failure);
             }
             DocumentStore documents(db.connection());
+            const LatestReads latest(db.connection());
             QCOMPARE(db.scalar(QStringLiteral("select count(*) from dokladya where cislodokladu = 'Z1' and typ = 86")),
                 u"1");
             const QByteArray stored = read(documents, QStringLiteral("Z1"), 86);
@@ -214,6 +220,31 @@ private slots:
         QCOMPARE(documents.countFor(QStringLiteral("A'1")), 0);
         QCOMPARE(documents.storedTypes(QStringLiteral("C\"2")), (QList<int> {81, 89}));
         QCOMPARE(documents.countFor(QStringLiteral("B")), 1);
+    }
+
+    // Moving a document to another number must not send its bytes to every other node, twice.
+    void renumberingSendsNoDocumentBytesToTheOtherNodes()
+    {
+        TestDb db;
+        REQUIRE_TEST_CLUSTER(db);
+        DocumentStore documents(db.connection());
+        const qsizetype size = 20 * 1024 * 1024;
+        store(documents, QStringLiteral("R1"), 81, randomBytes(size, 5));
+        const auto replicated = [&db] {
+            return db
+                .scalar(QStringLiteral("select VARIABLE_VALUE from information_schema.GLOBAL_STATUS where "
+                                       "VARIABLE_NAME = 'WSREP_REPLICATED_BYTES'"))
+                .toLongLong();
+        };
+        const qint64 before = replicated();
+        Transaction transaction(db.connection());
+        documents.renumber(QStringLiteral("R1"), QStringLiteral("R2"));
+        transaction.commit();
+        // Other tests may replicate a little meanwhile; the document logged in full would be 40 MB.
+        const qint64 sent = replicated() - before;
+        QVERIFY2(sent < size / 2, qPrintable(QStringLiteral("%1 bytes replicated").arg(sent)));
+        QCOMPARE(documents.countFor(QStringLiteral("R2")), 1);
+        QCOMPARE(db.scalar(QStringLiteral("select @@session.binlog_row_image")), QStringLiteral("FULL"));
     }
 };
 
