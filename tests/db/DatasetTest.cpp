@@ -101,7 +101,8 @@ private slots:
         TestDb db;
         REQUIRE_TEST_DB(db);
         // Neighbours above 2^53 and decimals that differ beyond a double's precision.
-        db.exec(QStringLiteral("create table numbers (name varchar(5), big bigint unsigned, amount decimal(30,20))"));
+        db.exec(QStringLiteral(
+            "create table numbers (name varchar(5) primary key, big bigint unsigned, amount decimal(30,20))"));
         db.exec(QStringLiteral("insert into numbers values "
                                "('a', 9007199254740993, 0.10000000000000000002), "
                                "('b', 9007199254740992, 0.10000000000000000001), "

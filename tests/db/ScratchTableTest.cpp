@@ -73,8 +73,9 @@ private slots:
         QVERIFY(row.value(u"POPIS2").isNull());
 
         row.setValue(u"ZAKAZKA", u"6 \"Hl\" 'č'\\"_qs);
-        QCOMPARE(scratch.save(row).id, 6);
-        QCOMPARE(orders(db), QStringList({"5|2026/005||", u"6|6 \"Hl\" 'č'\\||"_qs}));
+        const qint64 id = db.idAfter(5);
+        QCOMPARE(scratch.save(row).id, id);
+        QCOMPARE(orders(db), QStringList({"5|2026/005||", u"%1|6 \"Hl\" 'č'\\||"_qs.arg(id)}));
         QVERIFY(tableExists(db, QStringLiteral("tmp00vor")));
     }
 

@@ -69,7 +69,7 @@ private slots:
         p.widget.saveOrder();
         QCOMPARE(saved.count(), 1);
         const qint64 id = saved.at(0).at(0).toLongLong();
-        QCOMPARE(id, 8);
+        QCOMPARE(id, db.idAfter(7));
         const QStringList stored = order(db, id).split(u'|');
         QCOMPARE(stored.mid(0, 6), QStringList({"", "", "", "", "-", "-"}));
         QVERIFY(stored.at(6) >= before);

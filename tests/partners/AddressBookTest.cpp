@@ -84,9 +84,10 @@ private slots:
         QVERIFY(b.editing());
         b.click("Button4");
         QVERIFY(!b.editing());
-        QCOMPARE(partner(db, 10), QStringLiteral("||||||-|-|-|-"));
+        const qint64 id = db.idAfter(9);
+        QCOMPARE(partner(db, id), QStringLiteral("||||||-|-|-|-"));
         QCOMPARE(b.names(), QStringList({"", "Alfa", "Beta", "Gama"}));
-        QCOMPARE(b.window.partners().currentValue(u"id").toLongLong(), 10);
+        QCOMPARE(b.window.partners().currentValue(u"id").toLongLong(), id);
     }
 
     void correctionKeepsTheIdAndTheTelephone()
@@ -124,7 +125,7 @@ private slots:
         b.click("Button4");
         QVERIFY(!b.editing());
         texts.insert(6, QStringLiteral("-"));
-        QCOMPARE(partner(db, 1), texts.join(u'|') + QStringLiteral("|-"));
+        QCOMPARE(partner(db, db.idAfter(0)), texts.join(u'|') + QStringLiteral("|-"));
     }
 
     void refusedValueKeepsTheEditAndThePartner_data()
@@ -311,7 +312,7 @@ private slots:
         REQUIRE_TEST_DB(db);
         addPartners(db);
         // Left by an earlier run of this workstation.
-        db.exec(QStringLiteral("create table tmp00adr select * from adresar limit 0"));
+        db.exec(QStringLiteral("create table tmp00adr (primary key (id)) select * from adresar limit 0"));
         const QString before = allPartners(db);
         Book b(db);
         MessageHook hook;
