@@ -45,6 +45,14 @@ DbError nodeUnavailable(const QString& server, const QString& statement)
         ER_UNKNOWN_COM_ERROR, statement);
 }
 
+// Why one of several servers refused, for the list of them all.
+QString refusalReason(const DbError& error)
+{
+    if (error.code() == ER_UNKNOWN_COM_ERROR)
+        return QStringLiteral("uzel je dočasně nedostupný (%1)").arg(kNodeCutOff);
+    return error.detail().isEmpty() ? error.message() : error.detail();
+}
+
 QString freshIdentity()
 {
     return QStringLiteral("%1 %2 %3")
@@ -109,11 +117,7 @@ void Connection::open()
         } catch (const DbError& e) {
             if (all.size() == 1)
                 throw;
-            const QString reason = e.code() == ER_UNKNOWN_COM_ERROR
-                ? QStringLiteral("uzel je dočasně nedostupný (%1)").arg(kNodeCutOff)
-                : e.detail().isEmpty() ? e.message()
-                                       : e.detail();
-            refusals << nameOf(all[at]) + QStringLiteral(" – ") + reason;
+            refusals << nameOf(all[at]) + QStringLiteral(" – ") + refusalReason(e);
             lastCode = e.code();
         }
     }

@@ -256,8 +256,12 @@ private slots:
         node.execute(QStringLiteral("SET GLOBAL wsrep_provider_options = 'gmcast.isolate=1'"));
         // Waited for even when the test failed, so that the next test finds the whole cluster.
         auto rejoin = qScopeGuard([&] {
-            node.execute(QStringLiteral("SET GLOBAL wsrep_provider_options = 'gmcast.isolate=0'"));
-            QVERIFY(waitUntilSynced(node));
+            try {
+                node.execute(QStringLiteral("SET GLOBAL wsrep_provider_options = 'gmcast.isolate=0'"));
+                QVERIFY(waitUntilSynced(node));
+            } catch (const DbError& e) {
+                QFAIL(e.what());
+            }
         });
         QElapsedTimer clock;
         clock.start();
