@@ -6,8 +6,9 @@
 
 class IniFile;
 
-// What the connection INI file (velnor.ini, section "LogON") says: the server, this
-// workstation's number and the version-check mode. Missing keys or file give the defaults.
+// What the connection INI file (velnor.ini, section "LogON") says: the server (and the further
+// servers of "DalsiIP"), this workstation's number and the version-check mode. Missing keys or file
+// give the defaults.
 struct ConnectionSettings {
     Connection::Settings server;
     QString workstation = QStringLiteral("00");
@@ -16,7 +17,8 @@ struct ConnectionSettings {
     QString file;
 
     static QString fileName() { return QStringLiteral("velnor.ini"); }
-    // Throws, naming the file and the key, when the port is out of range or the workstation
-    // number cannot name this workstation's scratch tables apart from the others'.
+    // Throws, naming the file and the key, when the port is out of range, a further server is
+    // malformed or the workstation number cannot name this workstation's scratch tables apart
+    // from the others'.
     static ConnectionSettings read(const IniFile& ini);
 };

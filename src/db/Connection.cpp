@@ -5,7 +5,12 @@
 
 #include <QCoreApplication>
 #include <QRandomGenerator>
+#include <QStringList>
 #include <QSysInfo>
+
+#include <mysqld_error.h>
+
+#include <algorithm>
 
 void Connection::Closer::operator()(MYSQL* mysql) const
 {
@@ -13,6 +18,41 @@ void Connection::Closer::operator()(MYSQL* mysql) const
 }
 
 namespace {
+// A server that does not answer costs the whole wait before the next one is tried. Shared among
+// the servers, a round keeps to the wait one server had; each still gets long enough for a
+// handshake over a slow line.
+constexpr unsigned kShortestServerWait = 3;
+
+unsigned waitPerServer(unsigned total, qsizetype servers)
+{
+    if (servers <= 1)
+        return total;
+    return std::min(total, std::max(kShortestServerWait, unsigned(total / unsigned(servers))));
+}
+
+QString nameOf(const Connection::Server& server)
+{
+    const QString host = server.host.contains(u':') ? u'[' + server.host + u']' : server.host;
+    return host + u':' + QString::number(server.port == 0 ? 3306 : server.port);
+}
+
+const QString kNodeCutOff = QStringLiteral("nemá spojení se zbytkem clusteru");
+
+DbError nodeUnavailable(const QString& server, const QString& statement)
+{
+    return DbError::withText(
+        QStringLiteral("Databázový uzel %1 je dočasně nedostupný (%2). Akci prosím opakujte.").arg(server, kNodeCutOff),
+        ER_UNKNOWN_COM_ERROR, statement);
+}
+
+// Why one of several servers refused, for the list of them all.
+QString refusalReason(const DbError& error)
+{
+    if (error.code() == ER_UNKNOWN_COM_ERROR)
+        return QStringLiteral("uzel je dočasně nedostupný (%1)").arg(kNodeCutOff);
+    return error.detail().isEmpty() ? error.message() : error.detail();
+}
+
 QString freshIdentity()
 {
     return QStringLiteral("%1 %2 %3")
@@ -39,6 +79,17 @@ void Connection::setSettings(const Settings& settings)
 {
     close();
     m_settings = settings;
+    m_server = 0;
+}
+
+QList<Connection::Server> Connection::servers() const
+{
+    return QList<Server> {{m_settings.host, m_settings.port}} + m_settings.moreServers;
+}
+
+QString Connection::serverName() const
+{
+    return nameOf(servers().value(m_server));
 }
 
 void Connection::open()
@@ -49,7 +100,34 @@ void Connection::open()
         throw transactionLostError();
     if (!m_settings.refusal.isEmpty())
         throw DbError(m_settings.refusal);
-    std::unique_ptr<MYSQL, Closer> mysql(mysql_init(nullptr));
+    const QList<Server> all = servers();
+    const unsigned wait = waitPerServer(m_settings.connectTimeout, all.size());
+    QStringList refusals;
+    unsigned lastCode = 0;
+    // The server used last first, so that a workstation stays on one cluster node while it answers.
+    for (qsizetype tried = 0; tried < all.size(); ++tried) {
+        const qsizetype at = (m_server + tried) % all.size();
+        try {
+            Connected connected = connectTo(all[at], wait);
+            m_mysql = std::move(connected.mysql);
+            m_cluster = connected.cluster;
+            m_server = at;
+            ++m_generation;
+            return;
+        } catch (const DbError& e) {
+            if (all.size() == 1)
+                throw;
+            refusals << nameOf(all[at]) + QStringLiteral(" – ") + refusalReason(e);
+            lastCode = e.code();
+        }
+    }
+    throw DbError::withText(
+        QStringLiteral("Nelze se připojit k žádnému databázovému serveru:\n") + refusals.join(u'\n'), lastCode);
+}
+
+Connection::Connected Connection::connectTo(const Server& server, unsigned timeout)
+{
+    Handle mysql(mysql_init(nullptr));
     if (!mysql)
         throw DbError(QString());
     // TCP even for "localhost", so the configured port is the one used.
@@ -57,21 +135,45 @@ void Connection::open()
     mysql_optionsv(mysql.get(), MYSQL_OPT_PROTOCOL, &protocol);
     mysql_optionsv(mysql.get(), MYSQL_OPT_COMPRESS, nullptr);
     mysql_optionsv(mysql.get(), MYSQL_SET_CHARSET_NAME, "cp1250");
-    mysql_optionsv(mysql.get(), MYSQL_OPT_CONNECT_TIMEOUT, &m_settings.connectTimeout);
+    // Bounds the server's greeting as well as the TCP connect.
+    mysql_optionsv(mysql.get(), MYSQL_OPT_CONNECT_TIMEOUT, &timeout);
     mysql_optionsv(mysql.get(), MYSQL_OPT_READ_TIMEOUT, &m_settings.readWriteTimeout);
     mysql_optionsv(mysql.get(), MYSQL_OPT_WRITE_TIMEOUT, &m_settings.readWriteTimeout);
 
-    const QByteArray host = m_settings.host.toUtf8();
+    const QByteArray host = server.host.toUtf8();
     const QByteArray user = Cp1250::encode(m_settings.user);
     const QByteArray password = Cp1250::encode(m_settings.password);
     const QByteArray database = m_settings.database.toUtf8();
-    const unsigned port = m_settings.port == 0 ? 3306u : unsigned(m_settings.port);
+    const unsigned port = server.port == 0 ? 3306u : unsigned(server.port);
     if (!mysql_real_connect(mysql.get(), host.constData(), user.constData(), password.constData(), database.constData(),
             port, nullptr, 0))
         throw errorOf(mysql.get(), QString());
-    m_mysql = std::move(mysql);
-    ++m_generation;
-    execute(QStringLiteral("SET CHARACTER SET cp1250"));
+    auto run = [&](const char* sql) {
+        if (mysql_query(mysql.get(), sql) != 0)
+            throw errorOf(mysql.get(), QString::fromLatin1(sql));
+        return ResultHandle(mysql_store_result(mysql.get()));
+    };
+    run("SET CHARACTER SET cp1250");
+
+    // Even a node cut off from its cluster answers these, since they read no table.
+    bool cluster = false;
+    try {
+        const ResultHandle result = run("SELECT @@wsrep_on");
+        const MYSQL_ROW row = result ? mysql_fetch_row(result.get()) : nullptr;
+        cluster = row && row[0] && qstrcmp(row[0], "1") == 0;
+    } catch (const DbError& e) {
+        // A server built without Galera does not know the variable; that too is no cluster.
+        if (e.isConnectionLost())
+            throw;
+    }
+    if (cluster) {
+        // Such a node takes connects and then refuses every command on a table with 1047.
+        const ResultHandle result = run("SHOW STATUS LIKE 'wsrep_ready'");
+        const MYSQL_ROW row = result ? mysql_fetch_row(result.get()) : nullptr;
+        if (!row || !row[1] || qstrcmp(row[1], "ON") != 0)
+            throw nodeUnavailable(nameOf(server), QString());
+    }
+    return {std::move(mysql), cluster};
 }
 
 void Connection::close()
@@ -99,20 +201,7 @@ quint64 Connection::execute(const QString& sql)
 
 bool Connection::isCluster()
 {
-    MYSQL* mysql = handle();
-    if (m_clusterAsked == m_generation)
-        return m_cluster;
-    // A server built without Galera does not know the variable; that too is no cluster.
-    bool cluster = false;
-    if (mysql_query(mysql, "SELECT @@wsrep_on") == 0) {
-        const ResultHandle result(mysql_store_result(mysql));
-        const MYSQL_ROW row = result ? mysql_fetch_row(result.get()) : nullptr;
-        cluster = row && row[0] && qstrcmp(row[0], "1") == 0;
-    } else if (isConnectionLost(mysql_errno(mysql))) {
-        fail(QStringLiteral("SELECT @@wsrep_on"));
-    }
-    m_cluster = cluster;
-    m_clusterAsked = m_generation;
+    handle();
     return m_cluster;
 }
 
@@ -125,9 +214,22 @@ void Connection::fail(const QString& statement)
 {
     if (!m_mysql)
         throw DbError(QString(), 0, statement);
-    DbError error = errorOf(m_mysql.get(), statement);
-    if (isConnectionLost(error.code()))
+    raise(errorOf(m_mysql.get(), statement));
+}
+
+void Connection::raise(const DbError& error)
+{
+    if (error.isConnectionLost()) {
         close();
+        throw error;
+    }
+    // A node cut off from the majority of its cluster refuses until it rejoins; the next connect
+    // finds another node meanwhile.
+    if (m_cluster && error.code() == ER_UNKNOWN_COM_ERROR) {
+        const QString server = serverName();
+        close();
+        throw nodeUnavailable(server, error.statement());
+    }
     throw error;
 }
 

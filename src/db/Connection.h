@@ -1,25 +1,37 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 #include <memory>
 
+class DbError;
 typedef struct st_mysql MYSQL;
 
 // The one connection of the process to the shared database. It connects when first used and
-// again whenever it is not open; text travels in Windows-1250, compressed. A connection lost
-// inside a transaction is not silently replaced: until the transaction ends, every command fails,
-// so that nothing of it runs on a new connection in auto-commit.
+// again whenever it is not open; text travels in Windows-1250, compressed. Of several servers (the
+// nodes of a cluster) it takes the one it used last while that one answers, else the next that
+// does. A connection lost inside a transaction is not silently replaced: until the transaction
+// ends, every command fails, so that nothing of it runs on a new connection in auto-commit.
 class Connection {
 public:
+    struct Server {
+        QString host;
+        int port = 3306; // 0 means 3306
+        friend bool operator==(const Server&, const Server&) = default;
+    };
+
     struct Settings {
         QString host = QStringLiteral("localhost");
         int port = 3306; // 0 means 3306
+        // Further servers with the same database, tried in this order after the one above.
+        QList<Server> moreServers;
         QString user = QStringLiteral("root");
         QString password;
         QString database = QStringLiteral("velnor");
         // Seconds. A server that accepts and then never answers must not hang the program; a
-        // large document must still have time to travel.
+        // large document must still have time to travel. With several servers the connect wait
+        // is shared among them (see open()).
         unsigned connectTimeout = 15;
         unsigned readWriteTimeout = 300;
         // When set, the settings were refused and every connect fails with this text, so that
@@ -38,6 +50,9 @@ public:
     const Settings& settings() const { return m_settings; }
 
     bool isOpen() const { return m_mysql != nullptr; }
+    // Connects to the server used last, else to the next one that takes the connection and, when
+    // it is a cluster node, is ready for use. Throws when none is; with several servers the text
+    // names each one tried and why it refused.
     void open();
     void close();
     // Counts the connects made, so that a statement or transaction can tell that the connection
@@ -49,6 +64,8 @@ public:
 
     // Whether the server is a node of a Galera cluster; asked once per connect.
     bool isCluster();
+    // "host:port" of the server connected last.
+    QString serverName() const;
     // Who this program is to the other workstations (machine, process and a random part); a
     // second connection of the same program takes the first one's.
     const QString& identity() const { return m_identity; }
@@ -59,9 +76,12 @@ public:
     // The id the last insert gave a new row.
     quint64 lastInsertId();
 
-    // Throws the library's current error for the statement; a lost connection is closed first
-    // so that the next command connects again.
+    // Throws the library's current error for the statement, through raise().
     [[noreturn]] void fail(const QString& statement);
+    // Throws the error of a command on this connection. A lost connection is closed first so that
+    // the next command connects again; so is a cluster node that stopped taking commands, and
+    // the user is told in Czech to repeat the action.
+    [[noreturn]] void raise(const DbError& error);
 
     // Backquoted, with inner backquotes doubled.
     static QString quoteIdentifier(const QString& name);
@@ -73,11 +93,22 @@ private:
         void operator()(MYSQL* mysql) const;
     };
 
+    using Handle = std::unique_ptr<MYSQL, Closer>;
+    struct Connected {
+        Handle mysql;
+        bool cluster;
+    };
+
+    QList<Server> servers() const;
+    // Throws when the server refuses, or is a cluster node not ready for use.
+    Connected connectTo(const Server& server, unsigned timeout);
+
     Settings m_settings;
-    std::unique_ptr<MYSQL, Closer> m_mysql;
+    Handle m_mysql;
     quint64 m_generation = 0;
-    // The generation whose server was asked whether it is a cluster node, and the answer.
-    quint64 m_clusterAsked = 0;
+    // Of servers(), the one connected last: the first to try again.
+    qsizetype m_server = 0;
+    // Whether the server of the current connect is a cluster node.
     bool m_cluster = false;
     QString m_identity;
     // The generation a running transaction began on; 0 when none runs.

@@ -14,7 +14,18 @@ QString userText(const QString& message)
 }
 
 DbError::DbError(const QString& message, unsigned code, QString statement)
-    : std::runtime_error(userText(message).toStdString())
+    : DbError(Shown::Prefixed, message, code, std::move(statement))
+{
+}
+
+DbError DbError::withText(const QString& text, unsigned code, QString statement)
+{
+    return DbError(Shown::AsGiven, text, code, std::move(statement));
+}
+
+DbError::DbError(Shown shown, const QString& message, unsigned code, QString statement)
+    : std::runtime_error((shown == Shown::Prefixed ? userText(message) : message).toStdString())
+    , m_detail(message)
     , m_code(code)
     , m_statement(std::move(statement))
 {

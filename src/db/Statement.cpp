@@ -77,10 +77,7 @@ Statement::~Statement() = default;
 
 void Statement::fail() const
 {
-    DbError error = errorOf(m_stmt.get(), m_sql);
-    if (isConnectionLost(error.code()))
-        m_connection.close();
-    throw error;
+    m_connection.raise(errorOf(m_stmt.get(), m_sql));
 }
 
 Statement::Param& Statement::param(int index)

@@ -1,3 +1,5 @@
+#include "CuttingProxy.h"
+#include "ScopedEnv.h"
 #include "TestDb.h"
 
 #include "db/Connection.h"
@@ -7,15 +9,87 @@
 #include "db/Transaction.h"
 
 #include <QBuffer>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QThread>
 #include <QtTest>
 
 #include <atomic>
 #include <future>
 #include <memory>
+#include <optional>
 #include <thread>
+
+namespace {
+// A server that accepts and never says a word, on a thread of its own while the test waits in
+// open(). It waits far longer than the client's limits before it hangs up itself, so who hung up
+// first tells whether the limits were kept, however slowly this machine runs.
+class SilentServer {
+public:
+    SilentServer()
+        : m_thread([this] {
+            QTcpServer server;
+            m_listening.set_value(server.listen(QHostAddress::LocalHost) ? server.serverPort() : 0);
+            if (!server.waitForNewConnection(60000))
+                return;
+            std::unique_ptr<QTcpSocket> socket(server.nextPendingConnection());
+            m_clientHungUp = socket->waitForDisconnected(60000);
+        })
+    {
+        m_port = m_listening.get_future().get();
+    }
+    ~SilentServer()
+    {
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+    int port() const { return m_port; }
+    // Waits for the server's end.
+    bool clientHungUp()
+    {
+        if (m_thread.joinable())
+            m_thread.join();
+        return m_clientHungUp;
+    }
+
+private:
+    std::promise<quint16> m_listening;
+    std::atomic_bool m_clientHungUp = false;
+    int m_port = 0;
+    std::thread m_thread;
+};
+
+// Loopback ports that nothing listens on.
+QList<int> closedPorts(int count)
+{
+    std::vector<std::unique_ptr<QTcpServer>> held;
+    QList<int> ports;
+    for (int i = 0; i < count; ++i) {
+        held.push_back(std::make_unique<QTcpServer>());
+        held.back()->listen(QHostAddress::LocalHost);
+        ports << held.back()->serverPort();
+    }
+    return ports;
+}
+
+bool waitUntilSynced(Connection& node)
+{
+    const QDeadlineTimer deadline(60000);
+    for (;;) {
+        Statement show(node, QStringLiteral("show status like 'wsrep_local_state_comment'"));
+        show.execute();
+        if (show.next() && show.value(1).toString() == QLatin1String("Synced"))
+            return true;
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(100);
+    }
+}
+}
 
 class ConnectionTest : public QObject {
     Q_OBJECT
@@ -73,23 +147,10 @@ private slots:
 
     void aServerThatNeverAnswersFailsInTime()
     {
-        // A server that accepts and never says a word, on a thread of its own while the test waits
-        // in open(). It waits far longer than the client's limits before it hangs up itself, so
-        // who hung up first tells whether the limits were kept, however slowly this machine runs.
-        std::promise<quint16> listening;
-        std::atomic_bool clientHungUp = false;
-        std::thread silent([&] {
-            QTcpServer server;
-            listening.set_value(server.listen(QHostAddress::LocalHost) ? server.serverPort() : 0);
-            if (!server.waitForNewConnection(60000))
-                return;
-            std::unique_ptr<QTcpSocket> socket(server.nextPendingConnection());
-            clientHungUp = socket->waitForDisconnected(60000);
-        });
-        auto joinSilent = qScopeGuard([&] { silent.join(); });
+        SilentServer silent;
         Connection::Settings settings;
         settings.host = QStringLiteral("127.0.0.1");
-        settings.port = listening.get_future().get();
+        settings.port = silent.port();
         QVERIFY(settings.port != 0);
         settings.connectTimeout = 1;
         settings.readWriteTimeout = 1;
@@ -97,9 +158,137 @@ private slots:
         const QString error = errorOf([&] { connection.open(); });
         QVERIFY2(error.startsWith(QLatin1String("SQL Error: ")), qPrintable(error));
         QVERIFY(!connection.isOpen());
-        silent.join();
-        joinSilent.dismiss();
-        QVERIFY2(clientHungUp, "the client waited until the server hung up");
+        QVERIFY2(silent.clientHungUp(), "the client waited until the server hung up");
+    }
+
+    void failsOverToTheNextServerAndStaysThere()
+    {
+        TestDb db;
+        REQUIRE_TEST_DB(db);
+        CuttingProxy first(db.settings().host, db.settings().port);
+        CuttingProxy second(db.settings().host, db.settings().port);
+        Connection::Settings settings = db.settings();
+        settings.host = QStringLiteral("127.0.0.1");
+        settings.port = first.port();
+        settings.moreServers = {{QStringLiteral("127.0.0.1"), second.port()}};
+        const QString onFirst = u"127.0.0.1:%1"_qs.arg(first.port());
+        const QString onSecond = u"127.0.0.1:%1"_qs.arg(second.port());
+        first.setReachable(false);
+        Connection connection(settings);
+        connection.execute(QStringLiteral("select 1"));
+        QCOMPARE(connection.serverName(), onSecond);
+
+        // The first answers again, yet a workstation stays on the server it has while that answers.
+        first.setReachable(true);
+        second.cutAt(CuttingProxy::Cut::BeforeNextCommand);
+        QVERIFY(!errorOf([&] { connection.execute(QStringLiteral("select 1")); }).isEmpty());
+        connection.execute(QStringLiteral("select 1"));
+        QCOMPARE(connection.serverName(), onSecond);
+
+        // A server lost for good is left for the next one, round to the start of the list.
+        second.setReachable(false);
+        second.cutAt(CuttingProxy::Cut::BeforeNextCommand);
+        QVERIFY(!errorOf([&] { connection.execute(QStringLiteral("select 1")); }).isEmpty());
+        connection.execute(QStringLiteral("select 1"));
+        QCOMPARE(connection.serverName(), onFirst);
+    }
+
+    void everyServerRefusingIsNamedWithItsReason()
+    {
+        const QList<int> ports = closedPorts(2);
+        Connection::Settings settings;
+        settings.host = QStringLiteral("127.0.0.1");
+        settings.port = ports.at(0);
+        settings.moreServers = {{QStringLiteral("127.0.0.1"), ports.at(1)}};
+        Connection connection(settings);
+        const QStringList lines = errorOf([&] { connection.open(); }).split(u'\n');
+        QCOMPARE(lines.size(), 3);
+        QCOMPARE(lines.at(0), u"Nelze se připojit k žádnému databázovému serveru:"_qs);
+        for (int i = 0; i < 2; ++i) {
+            // The server's name, then the library's reason.
+            const QString named = u"127.0.0.1:%1 – "_qs.arg(ports.at(i));
+            QVERIFY2(lines.at(i + 1).startsWith(named) && lines.at(i + 1).size() > named.size(),
+                qPrintable(lines.at(i + 1)));
+        }
+        QVERIFY(!connection.isOpen());
+    }
+
+    void aSilentServerCostsOnlyItsShareOfTheWait()
+    {
+        TestDb db;
+        REQUIRE_TEST_DB(db);
+        SilentServer silent;
+        Connection::Settings settings = db.settings();
+        settings.host = QStringLiteral("127.0.0.1");
+        settings.port = silent.port();
+        settings.moreServers = {{db.settings().host, db.settings().port}};
+        settings.connectTimeout = 8;
+        Connection connection(settings);
+        QElapsedTimer clock;
+        clock.start();
+        connection.execute(QStringLiteral("select 1"));
+        QVERIFY2(clock.elapsed() < 8000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(silent.clientHungUp(), "the client waited until the server hung up");
+    }
+
+    void aNodeCutOffFromItsClusterIsLeftForAnother()
+    {
+        const QStringList ports = qEnvironmentVariable("VORLANY_TEST_CLUSTER_PORTS").split(u',', Qt::SkipEmptyParts);
+        if (ports.size() < 2)
+            QSKIP("no private cluster (VORLANY_TEST_CLUSTER_PORTS): scripts/localdb start --cluster 3");
+        const ScopedEnv onCluster("VORLANY_TEST_DB_PORT", ports.at(0).toUtf8());
+        TestDb db;
+        REQUIRE_TEST_DB(db);
+        // The program's connection starts on the last node, which is then cut off; its own session
+        // stays open to let it back in.
+        Connection::Settings settings = db.settings();
+        settings.port = ports.constLast().toInt();
+        Connection node(settings);
+        QVERIFY(waitUntilSynced(node));
+        for (const QString& port : ports.first(ports.size() - 1))
+            settings.moreServers << Connection::Server {settings.host, port.toInt()};
+        Connection connection(settings);
+        const QString cutOff = u"%1:%2"_qs.arg(settings.host, ports.constLast());
+
+        std::optional<Transaction> transaction(std::in_place, connection);
+        connection.execute(QStringLiteral("insert into vorlany (id, ZAKAZKA) values (0, 'first')"));
+        QCOMPARE(connection.serverName(), cutOff);
+        node.execute(QStringLiteral("SET GLOBAL wsrep_provider_options = 'gmcast.isolate=1'"));
+        // Waited for even when the test failed, so that the next test finds the whole cluster.
+        auto rejoin = qScopeGuard([&] {
+            try {
+                node.execute(QStringLiteral("SET GLOBAL wsrep_provider_options = 'gmcast.isolate=0'"));
+                QVERIFY(waitUntilSynced(node));
+            } catch (const DbError& e) {
+                QFAIL(e.what());
+            }
+        });
+        QElapsedTimer clock;
+        clock.start();
+        // The node notices that it is alone after some seconds; until then it answers.
+        QString error;
+        while (error.isEmpty() && clock.elapsed() < 30000) {
+            error = errorOf([&] { connection.execute(QStringLiteral("select count(*) from vorlany")); });
+            QThread::msleep(100);
+        }
+        qInfo() << "refused after" << clock.elapsed() << "ms";
+        QCOMPARE(error,
+            u"Databázový uzel %1 je dočasně nedostupný (nemá spojení se zbytkem clusteru). Akci prosím opakujte."_qs
+                .arg(cutOff));
+        // The rest of the transaction does not go on elsewhere.
+        QVERIFY(!errorOf([&] {
+            connection.execute(QStringLiteral("insert into vorlany (id, ZAKAZKA) values (0, 'second')"));
+        }).isEmpty());
+        QVERIFY(!errorOf([&] { transaction->commit(); }).isEmpty());
+        transaction.reset();
+
+        // The next command runs on a node of the cluster's majority, which holds nothing of it.
+        Statement where(connection, QStringLiteral("select count(*), @@port from vorlany"));
+        where.execute();
+        QVERIFY(where.next());
+        QCOMPARE(where.value(0).toInt(), 0);
+        QVERIFY(ports.first(ports.size() - 1).contains(where.value(1).toString()));
+        QVERIFY(connection.serverName() != cutOff);
     }
 
     void errorsNameTheObjectThatFailed()
