@@ -18,7 +18,6 @@ public:
     struct Server {
         QString host;
         int port = 3306; // 0 means 3306
-        friend bool operator==(const Server&, const Server&) = default;
     };
 
     struct Settings {
