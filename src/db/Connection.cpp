@@ -191,12 +191,35 @@ quint64 Connection::execute(const QString& sql)
 {
     const QByteArray text = Cp1250::encode(sql);
     MYSQL* mysql = handle();
+    confirmTransaction(sql);
     if (mysql_real_query(mysql, text.constData(), text.size()) != 0)
         fail(sql);
+    checkTransaction(sql);
     const quint64 changed = mysql_affected_rows(mysql);
     // A statement that unexpectedly returns rows must not leave them on the wire.
     ResultHandle(mysql_store_result(mysql));
     return changed;
+}
+
+void Connection::confirmTransaction(const QString& statement)
+{
+    if (m_transactionGeneration == 0 || !m_mysql || !m_cluster)
+        return;
+    // A command with an answer: it reports a rollback still pending, and its status tells whether
+    // one was already swallowed.
+    if (mysql_real_query(m_mysql.get(), "DO 0", 4) != 0)
+        fail(statement);
+    checkTransaction(statement);
+}
+
+void Connection::checkTransaction(const QString& statement)
+{
+    if (m_transactionGeneration == 0 || !m_mysql || !m_cluster)
+        return;
+    if ((m_mysql->server_status & SERVER_STATUS_IN_TRANS) == 0)
+        throw DbError(QStringLiteral("Deadlock found when trying to get lock; try restarting transaction (the cluster "
+                                     "rolled the transaction back)"),
+            ER_LOCK_DEADLOCK, statement);
 }
 
 bool Connection::isCluster()

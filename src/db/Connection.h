@@ -82,6 +82,14 @@ public:
     // the user is told in Czech to repeat the action.
     [[noreturn]] void raise(const DbError& error);
 
+    // Inside a transaction on a cluster node: throws a conflict (1213) unless the server still runs
+    // the transaction. A node rolls a transaction back when a commit from another node needs its
+    // rows, and a command that gets no answer (closing a statement, sending a document in parts)
+    // can swallow the error; the next statement would then run, and commit, on its own.
+    // before: asked just before a statement goes out; after: from the answer it got.
+    void confirmTransaction(const QString& statement);
+    void checkTransaction(const QString& statement);
+
     // Backquoted, with inner backquotes doubled.
     static QString quoteIdentifier(const QString& name);
 

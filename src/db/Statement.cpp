@@ -225,8 +225,10 @@ quint64 Statement::execute()
             send("", 0);
     }
 
+    m_connection.confirmTransaction(m_sql);
     if (mysql_stmt_execute(m_stmt.get()) != 0)
         fail();
+    m_connection.checkTransaction(m_sql);
     const quint64 changed = mysql_stmt_affected_rows(m_stmt.get());
 
     const ResultHandle meta(mysql_stmt_result_metadata(m_stmt.get()));

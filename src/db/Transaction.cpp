@@ -28,7 +28,11 @@ void Transaction::commit()
 {
     if (!onItsConnection())
         throw transactionLostError();
+    // A commit after a rollback the cluster did would report success for nothing.
+    m_connection.confirmTransaction(QStringLiteral("COMMIT"));
     if (mysql_commit(m_connection.handle()) != 0)
         m_connection.fail(QStringLiteral("COMMIT"));
     m_done = true;
+    // What follows before the transaction object goes runs on its own again.
+    m_connection.m_transactionGeneration = 0;
 }

@@ -3,10 +3,13 @@
 
 #include "db/ConflictRetry.h"
 #include "db/DbError.h"
+#include "db/LatestReads.h"
 #include "db/ScratchTable.h"
 #include "db/Statement.h"
 
 #include <QtTest>
+
+#include <optional>
 
 #include <thread>
 
@@ -322,7 +325,7 @@ private slots:
         bool saved = false;
         try {
             scratch.copyBack([&] {
-                proxy.cutAt(CuttingProxy::Cut(cut));
+                proxy.cutAt(CuttingProxy::Cut(cut), "COMMIT");
                 proxy.setReachable(serverBackAtOnce);
             });
             saved = true;
@@ -438,6 +441,54 @@ private slots:
         if (expected == QLatin1String("conflict")) {
             QCOMPARE(scratch.copyBack().outcome, Outcome::Saved);
             QCOMPARE(orders(db), QStringList({"1|mine||"}));
+        }
+    }
+
+    // Two workstations save one order through two nodes at the same moment: one saves, the other
+    // is told that it changed meanwhile; neither gets an error and nothing is lost.
+    void twoWorkstationsSavingOneOrderThroughTwoNodes()
+    {
+        TestDb db;
+        REQUIRE_TEST_CLUSTER(db);
+        const QList<Connection::Settings> nodes = db.clusterNodes();
+        Connection first(nodes.at(0));
+        Connection second(nodes.at(1));
+        const qint64 id = db.insertRows(QStringLiteral("vorlany"), {QStringLiteral("ZAKAZKA")}, {{u"A"_qs}}).first();
+        ScratchTable one(first, QStringLiteral("vorlany"), QStringLiteral("tmp01vor"));
+        ScratchTable two(second, QStringLiteral("vorlany"), QStringLiteral("tmp02vor"));
+        for (int round = 0; round < 20; ++round) {
+            const LatestReads latestOne(first);
+            const LatestReads latestTwo(second);
+            one.beginCopy(id);
+            two.beginCopy(id);
+            Record a = one.read();
+            Record b = two.read();
+            a.setValue(u"POPIS", QStringLiteral("one %1").arg(round));
+            b.setValue(u"POPIS", QStringLiteral("two %1").arg(round));
+            one.write(a);
+            two.write(b);
+            std::optional<ScratchTable::Result> ra;
+            std::optional<ScratchTable::Result> rb;
+            QString failure;
+            const auto save = [&failure](ScratchTable& scratch, std::optional<ScratchTable::Result>& result) {
+                try {
+                    result = scratch.copyBack();
+                } catch (const std::exception& e) {
+                    failure = QString::fromUtf8(e.what());
+                }
+            };
+            std::thread t1([&] { save(one, ra); });
+            std::thread t2([&] { save(two, rb); });
+            t1.join();
+            t2.join();
+            QVERIFY2(failure.isEmpty(), qPrintable(failure));
+            QVERIFY2((ra->outcome == Outcome::Saved) != (rb->outcome == Outcome::Saved),
+                qPrintable(
+                    QStringLiteral("round %1: %2 and %3").arg(round).arg(int(ra->outcome)).arg(int(rb->outcome))));
+            const Record& winner = ra->outcome == Outcome::Saved ? a : b;
+            const LatestReads latest(db.connection());
+            QCOMPARE(db.scalar(QStringLiteral("select POPIS from vorlany where id = %1").arg(id)),
+                winner.value(u"POPIS").toString());
         }
     }
 };
