@@ -127,6 +127,9 @@ void OrderEditPanel::correctOrder(std::optional<qint64> id)
 
 bool OrderEditPanel::saveOrder()
 {
+    // An edit that failed to start leaves no row to save.
+    if (!m_editing)
+        return false;
     bool saved = false;
     guarded([this, &saved] {
         Record row = m_binder.edited();
