@@ -141,5 +141,6 @@ ConnectionSettings ConnectionSettings::read(const IniFile& ini)
     s.workstation = ini.readString(kSection, QStringLiteral("CisloPC"), s.workstation);
     s.versionCheckMode = ini.readString(kSection, QStringLiteral("testovatVerzi"), s.versionCheckMode);
     checkWorkstation(s.workstation, s.file);
+    s.server.workstation = s.workstation;
     return s;
 }

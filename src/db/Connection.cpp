@@ -53,6 +53,24 @@ QString refusalReason(const DbError& error)
     return error.detail().isEmpty() ? error.message() : error.detail();
 }
 
+// A value for the session, bound like every other value.
+void setSessionText(MYSQL* mysql, const char* sql, const QString& value)
+{
+    const std::unique_ptr<MYSQL_STMT, decltype(&mysql_stmt_close)> statement(mysql_stmt_init(mysql), &mysql_stmt_close);
+    if (!statement)
+        throw errorOf(mysql, QString::fromLatin1(sql));
+    QByteArray text = Cp1250::encode(value);
+    unsigned long length = static_cast<unsigned long>(text.size());
+    MYSQL_BIND bind{};
+    bind.buffer_type = MYSQL_TYPE_STRING;
+    bind.buffer = text.data();
+    bind.buffer_length = length;
+    bind.length = &length;
+    if (mysql_stmt_prepare(statement.get(), sql, static_cast<unsigned long>(qstrlen(sql))) != 0
+        || mysql_stmt_bind_param(statement.get(), &bind) || mysql_stmt_execute(statement.get()) != 0)
+        throw errorOf(statement.get(), QString::fromLatin1(sql));
+}
+
 QString freshIdentity()
 {
     return QStringLiteral("%1 %2 %3")
@@ -154,6 +172,8 @@ Connection::Connected Connection::connectTo(const Server& server, unsigned timeo
         return ResultHandle(mysql_store_result(mysql.get()));
     };
     run("SET CHARACTER SET cp1250");
+    if (!m_settings.workstation.isEmpty())
+        setSessionText(mysql.get(), "SET @vorlany_cislopc = ?", m_settings.workstation);
 
     // Even a node cut off from its cluster answers these, since they read no table.
     bool cluster = false;

@@ -28,6 +28,9 @@ public:
         QString user = QStringLiteral("root");
         QString password;
         QString database = QStringLiteral("velnor");
+        // This workstation's number (CisloPC), told to the server on every connect as
+        // @vorlany_cislopc, so that the change records its triggers write name the workstation.
+        QString workstation;
         // Seconds. A server that accepts and then never answers must not hang the program; a
         // large document must still have time to travel. With several servers the connect wait
         // is shared among them (see open()).
