@@ -60,6 +60,70 @@ CREATE TABLE IF NOT EXISTS dokladysloty (
     PRIMARY KEY (cislodokladu, typ)
 ) ENGINE=InnoDB DEFAULT CHARSET=cp1250 COLLATE=cp1250_czech_cs;
 
+-- Earlier versions of documents. A document that is deleted, replaced or overwritten is kept
+-- here by the triggers below, in the same transaction, whichever program did it: akce 'S' for
+-- deleted, 'N' for replaced (a new document came into the slot on the same connection within a
+-- minute, as a replacement's delete and insert do). CisloPC is what a program told the server
+-- (@vorlany_cislopc), NULL for a program that does not. strany is filled in by the program once it
+-- has counted the pages. Versions older than the setting HistorieDokladuDni (days, table
+-- nastaveni) may be removed by the program; without the setting they are kept for ever.
+CREATE TABLE IF NOT EXISTS dokladyhistorie (
+    hid          BIGINT       NOT NULL AUTO_INCREMENT,
+    id           INT          NULL,
+    typ          INT          NULL,
+    popis        VARCHAR(40)  NULL,
+    cislodokladu VARCHAR(20)  NULL,
+    obsah        LONGBLOB     NULL,
+    delka        BIGINT       NULL,
+    strany       INT          NULL,
+    akce         CHAR(1)      NOT NULL,
+    zmeneno      DATETIME(3)  NOT NULL,
+    CisloPC      VARCHAR(64)  NULL,
+    uzivatel     VARCHAR(160) NULL,
+    relace       BIGINT       NULL,
+    PRIMARY KEY (hid),
+    KEY idx_dokladyhistorie_slot (cislodokladu, typ, zmeneno),
+    KEY idx_dokladyhistorie_zmeneno (zmeneno)
+) ENGINE=InnoDB DEFAULT CHARSET=cp1250 COLLATE=cp1250_czech_cs;
+
+-- Settings every workstation applies alike.
+CREATE TABLE IF NOT EXISTS nastaveni (
+    klic    VARCHAR(40)  NOT NULL,
+    hodnota VARCHAR(255) NULL,
+    PRIMARY KEY (klic)
+) ENGINE=InnoDB DEFAULT CHARSET=cp1250 COLLATE=cp1250_general_ci;
+
+DELIMITER //
+CREATE OR REPLACE TRIGGER dokladya_smazani BEFORE DELETE ON dokladya FOR EACH ROW
+BEGIN
+    INSERT INTO dokladyhistorie (id, typ, popis, cislodokladu, obsah, delka, akce, zmeneno, CisloPC, uzivatel, relace)
+    VALUES (OLD.id, OLD.typ, OLD.popis, OLD.cislodokladu, OLD.obsah, LENGTH(OLD.obsah), 'S', NOW(3),
+            @vorlany_cislopc, USER(), CONNECTION_ID());
+END//
+
+CREATE OR REPLACE TRIGGER dokladya_vlozeni AFTER INSERT ON dokladya FOR EACH ROW
+BEGIN
+    UPDATE dokladyhistorie SET akce = 'N'
+     WHERE cislodokladu <=> NEW.cislodokladu AND typ <=> NEW.typ AND akce = 'S'
+       AND relace = CONNECTION_ID() AND uzivatel <=> USER() AND zmeneno >= NOW(3) - INTERVAL 1 MINUTE;
+END//
+
+-- A document overwritten in place is a replacement; a document moved to another order number or
+-- slot takes its earlier versions along.
+CREATE OR REPLACE TRIGGER dokladya_zmena BEFORE UPDATE ON dokladya FOR EACH ROW
+BEGIN
+    IF NOT (OLD.obsah <=> NEW.obsah) THEN
+        INSERT INTO dokladyhistorie (id, typ, popis, cislodokladu, obsah, delka, akce, zmeneno, CisloPC, uzivatel, relace)
+        VALUES (OLD.id, NEW.typ, OLD.popis, NEW.cislodokladu, OLD.obsah, LENGTH(OLD.obsah), 'N', NOW(3),
+                @vorlany_cislopc, USER(), CONNECTION_ID());
+    END IF;
+    IF NOT (OLD.cislodokladu <=> NEW.cislodokladu AND OLD.typ <=> NEW.typ) THEN
+        UPDATE dokladyhistorie SET cislodokladu = NEW.cislodokladu, typ = NEW.typ
+         WHERE cislodokladu <=> OLD.cislodokladu AND typ <=> OLD.typ;
+    END IF;
+END//
+DELIMITER ;
+
 -- Which program holds each workstation number, so that two programs started with one number
 -- (also through two nodes of a cluster) never share a scratch table. The holder renews obnoveno
 -- while it runs; a row not renewed for a while belongs to a program that is gone. The program

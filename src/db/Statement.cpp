@@ -1,5 +1,7 @@
 #include "db/Statement.h"
 
+#include <QCryptographicHash>
+
 #include "common/NullValue.h"
 
 #include "common/Cp1250.h"
@@ -325,7 +327,7 @@ QVariant Statement::value(int column) const
     }
 }
 
-void Statement::readBlob(int column, QIODevice& out) const
+void Statement::readBlob(int column, QIODevice& out, QCryptographicHash* digest) const
 {
     const ResultColumn& c = *m_results.at(std::size_t(column));
     QByteArray chunk(kChunk, Qt::Uninitialized);
@@ -339,6 +341,8 @@ void Statement::readBlob(int column, QIODevice& out) const
         b.length = &length;
         if (mysql_stmt_fetch_column(m_stmt.get(), &b, unsigned(column), at) != 0)
             fail();
+        if (digest)
+            digest->addData(QByteArrayView(chunk.constData(), qsizetype(size)));
         if (out.write(chunk.constData(), qint64(size)) != qint64(size))
             throw std::runtime_error("Unable to write " + out.errorString().toStdString());
         at += size;

@@ -11,6 +11,7 @@
 #include <vector>
 
 class Connection;
+class QCryptographicHash;
 class QIODevice;
 typedef struct st_mysql_stmt MYSQL_STMT;
 
@@ -41,8 +42,9 @@ public:
     const Field& column(int index) const { return m_columns.at(index); }
     bool next();
     QVariant value(int column) const;
-    // A BLOB column of the current row written to the device in chunks.
-    void readBlob(int column, QIODevice& out) const;
+    // A BLOB column of the current row written to the device in chunks; the digest, when given,
+    // takes in the bytes as they arrive.
+    void readBlob(int column, QIODevice& out, QCryptographicHash* digest = nullptr) const;
 
 private:
     struct Param;

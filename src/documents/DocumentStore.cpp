@@ -6,8 +6,9 @@
 #include "db/Statement.h"
 #include "db/TableEngines.h"
 #include "db/Transaction.h"
+#include "documents/DocumentDigest.h"
+#include "documents/DocumentSlot.h"
 
-#include <QCryptographicHash>
 #include <QIODevice>
 #include <QLocale>
 
@@ -19,6 +20,20 @@ QString megabytes(qint64 bytes)
 {
     return QLocale().toString(double(bytes) / (1024 * 1024), 'f', 1);
 }
+
+QString documentName(const QString& orderNumber, int type)
+{
+    for (const DocumentSlot& slot : kDocumentSlots) {
+        if (slot.type == type)
+            return QStringLiteral("„%1“ zakázky %2").arg(QString::fromUtf8(slot.name), orderNumber);
+    }
+    return QStringLiteral("typu %1 zakázky %2").arg(type).arg(orderNumber);
+}
+}
+
+SlotChangedMeanwhile::SlotChangedMeanwhile()
+    : std::runtime_error("Doklad v této přihrádce mezitím změnila jiná stanice.")
+{
 }
 
 StoreOutcomeUnknown::StoreOutcomeUnknown()
@@ -50,14 +65,27 @@ bool DocumentStore::read(const QString& orderNumber, int type, QIODevice& out)
 {
     // By id, so that of two documents in one slot it is always the same one that shows.
     Statement select(m_connection,
-        QStringLiteral("select obsah from dokladya where typ = ?\nand cislodokladu = ? order by id limit 1"));
+        QStringLiteral(
+            "select obsah, length(obsah), sha2(obsah, 256) from dokladya where typ = ?\nand cislodokladu = ? "
+            "order by id limit 1"));
     select.bind(0, type);
     select.bind(1, orderNumber);
     select.execute();
     if (!select.next())
         return false;
-    select.readBlob(0, out);
+    DocumentDigest::readChecked(select, 0, out, documentName(orderNumber, type));
     return true;
+}
+
+std::optional<qint64> DocumentStore::currentId(const QString& orderNumber, int type)
+{
+    Statement select(m_connection, QStringLiteral("select min(id) from dokladya where typ = ?\nand cislodokladu = ?"));
+    select.bind(0, type);
+    select.bind(1, orderNumber);
+    select.execute();
+    if (!select.next() || select.value(0).isNull())
+        return std::nullopt;
+    return select.value(0).toLongLong();
 }
 
 void DocumentStore::remove(const QString& orderNumber, int type)
@@ -68,7 +96,8 @@ void DocumentStore::remove(const QString& orderNumber, int type)
     remove.execute();
 }
 
-void DocumentStore::replace(const QString& orderNumber, int type, const QString& description, QIODevice& content)
+void DocumentStore::replace(const QString& orderNumber, int type, const QString& description, QIODevice& content,
+    const std::optional<SlotSeen>& seen)
 {
     // Refused before the transfer: a document the server takes but cannot send back is lost.
     const qint64 limit = largestDocument();
@@ -77,13 +106,14 @@ void DocumentStore::replace(const QString& orderNumber, int type, const QString&
             QStringLiteral("Dokument má %1 MB, server přijme nejvýše %2 MB (nastavení max_allowed_packet).")
                 .arg(megabytes(content.size()), megabytes(limit))
                 .toStdString());
+    const DocumentDigest digest = DocumentDigest::of(content);
     // Two stores into one empty slot lock the same gap of the index, and two workstations storing
     // through two cluster nodes conflict at the commit; the loser runs again behind the winner.
     const auto store = [&] {
         ConflictRetry::run(QStringLiteral("Doklad současně ukládala jiná stanice a uložení se ani po %1 pokusech "
                                           "nepodařilo. Uložte ho prosím znovu.")
                                .arg(ConflictRetry::kAttempts),
-            [&] { replaceOnce(orderNumber, type, description, content); });
+            [&] { replaceOnce(orderNumber, type, description, content, digest, seen); });
     };
     try {
         store();
@@ -96,7 +126,8 @@ void DocumentStore::replace(const QString& orderNumber, int type, const QString&
     }
 }
 
-void DocumentStore::replaceOnce(const QString& orderNumber, int type, const QString& description, QIODevice& content)
+void DocumentStore::replaceOnce(const QString& orderNumber, int type, const QString& description, QIODevice& content,
+    const DocumentDigest& digest, const std::optional<SlotSeen>& seen)
 {
     bool committing = false;
     try {
@@ -104,6 +135,8 @@ void DocumentStore::replaceOnce(const QString& orderNumber, int type, const QStr
             throw std::runtime_error("Unable to read " + content.errorString().toStdString());
         Transaction transaction(m_connection);
         claimSlot(orderNumber, type);
+        if (seen && lockedCurrentId(orderNumber, type) != seen->documentId)
+            throw SlotChangedMeanwhile();
         remove(orderNumber, type);
         Statement insert(m_connection,
             QStringLiteral("insert into dokladya (id, typ, popis, cislodokladu, obsah) values (0, ?, ?, ?, ?)"));
@@ -112,6 +145,7 @@ void DocumentStore::replaceOnce(const QString& orderNumber, int type, const QStr
         insert.bind(2, orderNumber);
         insert.bindStream(3, &content);
         insert.execute();
+        verifyStored(orderNumber, type, digest);
         committing = true;
         transaction.commit();
     } catch (const DbError& e) {
@@ -120,7 +154,7 @@ void DocumentStore::replaceOnce(const QString& orderNumber, int type, const QStr
         // The commit went out and no answer came back: the slot tells whether it landed.
         bool landed = false;
         try {
-            landed = holdsExactly(orderNumber, type, content);
+            landed = holdsExactly(orderNumber, type, digest);
         } catch (const DbError&) {
             throw StoreOutcomeUnknown();
         }
@@ -149,19 +183,45 @@ void DocumentStore::createSlotTable()
                        "COLLATE=cp1250_czech_cs"));
 }
 
-bool DocumentStore::holdsExactly(const QString& orderNumber, int type, QIODevice& content)
+std::optional<qint64> DocumentStore::lockedCurrentId(const QString& orderNumber, int type)
 {
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (!content.seek(0) || !hash.addData(&content))
-        return false;
+    Statement select(m_connection,
+        QStringLiteral("select id from dokladya where typ = ?\nand cislodokladu = ? order by id limit 1 for update"));
+    select.bind(0, type);
+    select.bind(1, orderNumber);
+    select.execute();
+    if (!select.next())
+        return std::nullopt;
+    return select.value(0).toLongLong();
+}
+
+void DocumentStore::verifyStored(const QString& orderNumber, int type, const DocumentDigest& sent)
+{
+    const DocumentDigest stored = slotDigest(orderNumber, type);
+    if (!(stored == sent))
+        throw std::runtime_error(
+            QStringLiteral("Server uložil něco jiného, než program poslal (soubor: %1; na serveru: "
+                           "%2). Uložení bylo vráceno zpět.")
+                .arg(sent.describe(), stored.describe())
+                .toStdString());
+}
+
+bool DocumentStore::holdsExactly(const QString& orderNumber, int type, const DocumentDigest& digest)
+{
+    return slotDigest(orderNumber, type) == digest;
+}
+
+DocumentDigest DocumentStore::slotDigest(const QString& orderNumber, int type)
+{
     Statement select(m_connection,
         QStringLiteral("select count(*), max(length(obsah)), max(sha2(obsah, 256)) from dokladya where typ = ?\nand "
                        "cislodokladu = ?"));
     select.bind(0, type);
     select.bind(1, orderNumber);
     select.execute();
-    return select.next() && select.value(0).toInt() == 1 && select.value(1).toLongLong() == content.size()
-        && select.value(2).toString().compare(QString::fromLatin1(hash.result().toHex()), Qt::CaseInsensitive) == 0;
+    if (!select.next() || select.value(0).toInt() != 1)
+        return {};
+    return DocumentDigest::fromServer(select, 1);
 }
 
 qint64 DocumentStore::largestDocument()

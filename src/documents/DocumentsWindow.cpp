@@ -6,6 +6,7 @@
 #include "common/BackgroundJob.h"
 #include "common/WorkFolder.h"
 #include "documents/DocumentAcquisition.h"
+#include "documents/DocumentHistoryDialog.h"
 #include "documents/Scanner.h"
 #include "documents/pagepdf/PagePreview.h"
 #include "widgets/BusyCursor.h"
@@ -44,7 +45,9 @@ DocumentsWindow::DocumentsWindow(
     Connection& connection, const QString& orderNumber, Scanner& scanner, QWidget* parent, FileChooser chooseFile)
     : QDialog(parent)
     , m_ui(std::make_unique<Ui::DocumentsWindow>())
+    , m_connection(connection)
     , m_store(connection)
+    , m_history(connection)
     , m_scanner(scanner)
     , m_chooseFile(chooseFile ? std::move(chooseFile) : FileChooser(defaultChooser))
     , m_orderNumber(orderNumber)
@@ -95,8 +98,10 @@ void DocumentsWindow::connectSlotRows()
     for (std::size_t i = 0; i < kDocumentSlots.size(); ++i) {
         const DocumentSlot& slot = kDocumentSlots[i];
         SlotButtons& row = m_slots[i];
-        row = {&slot, button(slot.viewButton), button(slot.scanButton), button(slot.deleteButton), false};
+        row = {&slot, button(slot.viewButton), button(slot.scanButton), button(slot.deleteButton),
+            button(slot.historyButton), false};
         const int type = slot.type;
+        connect(row.history, &QPushButton::clicked, this, [this, type] { showHistory(type); });
         connect(row.view, &QPushButton::clicked, this, [this, type] { viewDocument(type); });
         connect(row.scan, &QPushButton::clicked, this, [this, type] { fillSlot(type); });
         connect(row.remove, &QPushButton::clicked, this, [this, type] { deleteDocument(type); });
@@ -161,6 +166,8 @@ void DocumentsWindow::updateActions()
         row.view->setEnabled(row.filled);
         row.remove->setEnabled(row.filled);
         row.scan->setEnabled(!m_scanning);
+        // Also for an empty slot: its deleted documents are there.
+        row.history->setEnabled(!m_scanning);
     }
     m_ui->suiButton20->setEnabled(!m_scanning && !m_ui->suiCheckBox1->isChecked());
     m_ui->documentsPanel->setEnabled(!m_busy);
@@ -172,31 +179,97 @@ void DocumentsWindow::updateActions()
 void DocumentsWindow::viewDocument(int type)
 {
     guarded([this, type] {
-        const QString path = WorkFolder::file(kViewFile);
-        std::optional<qint64> size;
-        {
-            BusyCursor busy;
-            // Written beside and renamed into place, so a broken transfer never shows half a document.
-            QSaveFile file(path);
-            if (!file.open(QIODevice::WriteOnly))
-                failWith(QStringLiteral("Soubor %1 pro zobrazení nelze vytvořit: %2").arg(path, file.errorString()));
-            if (m_store.read(m_orderNumber, type, file))
-                size = file.size();
-            if (size && *size > 0 && !file.commit())
-                failWith(QStringLiteral("Soubor %1 pro zobrazení nelze zapsat: %2").arg(path, file.errorString()));
-        }
-        const QString name = slotOf(type).view->text();
-        if (!size) {
-            tell(QStringLiteral("Doklad „%1“ už v databázi není, mezitím ho odstranila jiná stanice.").arg(name));
-            refreshSlots();
-        } else if (*size == 0) {
-            tell(QStringLiteral("Uložený doklad „%1“ je prázdný, není co zobrazit. Naskenujte ho znovu.").arg(name));
-        } else if (!ShellOpen::open(path)) {
-            tell(QStringLiteral("Dokument PDF nelze zobrazit: soubory PDF neotevírá žádný program (chybí xdg-open). "
-                                "Dokument je uložen v souboru %1.")
-                     .arg(path));
-        }
+        showDocument(
+            slotOf(type).view->text(), [this, type](QIODevice& out) { return m_store.read(m_orderNumber, type, out); });
     });
+}
+
+void DocumentsWindow::showDocument(const QString& name, const std::function<bool(QIODevice&)>& read)
+{
+    const QString path = WorkFolder::file(kViewFile);
+    std::optional<qint64> size;
+    {
+        BusyCursor busy;
+        // Written beside and renamed into place, so a broken transfer never shows half a document.
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly))
+            failWith(QStringLiteral("Soubor %1 pro zobrazení nelze vytvořit: %2").arg(path, file.errorString()));
+        if (read(file))
+            size = file.size();
+        if (size && *size > 0 && !file.commit())
+            failWith(QStringLiteral("Soubor %1 pro zobrazení nelze zapsat: %2").arg(path, file.errorString()));
+    }
+    if (!size) {
+        tell(QStringLiteral("Doklad „%1“ už v databázi není, mezitím ho odstranila jiná stanice.").arg(name));
+        refreshSlots();
+    } else if (*size == 0) {
+        tell(QStringLiteral("Uložený doklad „%1“ je prázdný, není co zobrazit. Naskenujte ho znovu.").arg(name));
+    } else if (!ShellOpen::open(path)) {
+        tell(QStringLiteral("Dokument PDF nelze zobrazit: soubory PDF neotevírá žádný program (chybí xdg-open). "
+                            "Dokument je uložen v souboru %1.")
+                 .arg(path));
+    }
+}
+
+void DocumentsWindow::showHistory(int type)
+{
+    guarded([this, type] {
+        const QString name = slotOf(type).view->text();
+        DocumentHistoryDialog::Actions actions;
+        actions.view = [this, name](qint64 version) {
+            guarded([&] {
+                showDocument(QStringLiteral("%1 (dřívější verze)").arg(name),
+                    [this, version](QIODevice& out) { return m_history.read(version, out); });
+            });
+        };
+        actions.restore = [this, type](qint64 version, const SlotSeen& seen) {
+            bool restored = false;
+            guarded([&] { restored = restoreVersion(type, version, seen); });
+            return restored;
+        };
+        DocumentHistoryDialog dialog(m_connection, m_orderNumber, type, name, std::move(actions), this);
+        dialog.reload();
+        dialog.exec();
+        refreshSlots();
+        slotOf(type).history->setFocus();
+    });
+}
+
+bool DocumentsWindow::restoreVersion(int type, qint64 version, const SlotSeen& seen)
+{
+    if (m_scanning)
+        return false;
+    const QString name = slotOf(type).view->text();
+    if (!confirm(QStringLiteral("Obnovit vybranou verzi dokladu „%1“? Současný doklad se uloží do historie.").arg(name),
+            QStringLiteral("obnovit")))
+        return false;
+    setScanning(true);
+    const auto done = qScopeGuard([this] { setScanning(false); });
+    const QString slotFile = WorkFolder::file(QString::number(type) + QStringLiteral(".pdf"));
+    {
+        QSaveFile file(slotFile);
+        if (!file.open(QIODevice::WriteOnly))
+            failWith(QStringLiteral("Soubor dokladu %1 nelze vytvořit: %2").arg(slotFile, file.errorString()));
+        if (!m_history.read(version, file)) {
+            tell(QStringLiteral("Vybraná verze už v databázi není (uplynula doba, po kterou se verze uchovávají)."));
+            return false;
+        }
+        if (!file.commit())
+            failWith(QStringLiteral("Soubor dokladu %1 nelze zapsat: %2").arg(slotFile, file.errorString()));
+    }
+    const QString description = slotOf(type).scan->text();
+    try {
+        store(type, description, slotFile, seen);
+    } catch (const SlotChangedMeanwhile&) {
+        if (!confirm(QStringLiteral("Doklad „%1“ mezitím změnila jiná stanice. Přesto obnovit vybranou verzi? "
+                                    "Současný doklad se uloží do historie.")
+                         .arg(name),
+                QStringLiteral("obnovit")))
+            return false;
+        store(type, description, slotFile);
+    }
+    refreshSlots();
+    return true;
 }
 
 void DocumentsWindow::deleteDocument(int type)
@@ -289,7 +362,8 @@ bool DocumentsWindow::makeSlotFile(const QString& slotFile)
     return true;
 }
 
-void DocumentsWindow::store(int type, const QString& description, const QString& slotFile)
+void DocumentsWindow::store(
+    int type, const QString& description, const QString& slotFile, const std::optional<SlotSeen>& seen)
 {
     QFile file(slotFile);
     if (!file.open(QIODevice::ReadOnly))
@@ -298,8 +372,10 @@ void DocumentsWindow::store(int type, const QString& description, const QString&
         // A large document takes seconds over the network; the window keeps repainting meanwhile.
         setBusy(true, QStringLiteral("Ukládám doklad do databáze, čekejte prosím…"));
         const auto idle = qScopeGuard([this] { setBusy(false); });
-        BackgroundJob::run([&] { m_store.replace(m_orderNumber, type, description, file); });
+        BackgroundJob::run([&] { m_store.replace(m_orderNumber, type, description, file, seen); });
     } catch (const StoreOutcomeUnknown&) {
+        throw;
+    } catch (const SlotChangedMeanwhile&) {
         throw;
     } catch (const std::exception& e) {
         bool keptTheOld = false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/FormStateStore.h"
+#include "documents/DocumentHistory.h"
 #include "documents/DocumentSlot.h"
 #include "documents/DocumentStore.h"
 #include "widgets/BusyCursor.h"
@@ -17,6 +18,7 @@ class DocumentsWindow;
 }
 class Connection;
 class DocumentAcquisition;
+class QIODevice;
 class QPushButton;
 class QuestionDialog;
 class Scanner;
@@ -45,6 +47,8 @@ public:
     void refreshSlots();
     void viewDocument(int type);
     void deleteDocument(int type);
+    // The slot's earlier versions, to view or restore.
+    void showHistory(int type);
     // Fills the slot with a new document, from a file or the scanner, and stores it.
     void fillSlot(int type);
 
@@ -59,6 +63,7 @@ private:
         QPushButton* view;
         QPushButton* scan;
         QPushButton* remove;
+        QPushButton* history;
         // The slot held a document at the last refresh.
         bool filled;
     };
@@ -69,7 +74,13 @@ private:
     DocumentAcquisition acquisition();
     // Makes the slot file from the chosen file or the scanner; false when there is nothing to store.
     bool makeSlotFile(const QString& slotFile);
-    void store(int type, const QString& description, const QString& slotFile);
+    void store(int type, const QString& description, const QString& slotFile,
+        const std::optional<SlotSeen>& seen = std::nullopt);
+    // Writes what read() delivers to the view file and opens it in the desktop's viewer; read()
+    // returns false when the document is gone.
+    void showDocument(const QString& name, const std::function<bool(QIODevice&)>& read);
+    // True when the version became the slot's document again.
+    bool restoreVersion(int type, qint64 version, const SlotSeen& seen);
     // One document at a time: the working files are the same for every slot.
     void setScanning(bool scanning);
     // While work runs off the user-interface thread the window repaints but takes no command.
@@ -85,7 +96,9 @@ private:
     void saveFormState();
 
     std::unique_ptr<Ui::DocumentsWindow> m_ui;
+    Connection& m_connection;
     DocumentStore m_store;
+    DocumentHistory m_history;
     Scanner& m_scanner;
     FileChooser m_chooseFile;
     QString m_orderNumber;

@@ -1,3 +1,4 @@
+#include "ModalAnswer.h"
 #include "PdfFacts.h"
 #include "QueuedScanner.h"
 #include "ScopedEnv.h"
@@ -11,15 +12,19 @@
 #include "common/IniFile.h"
 #include "common/MessageHook.h"
 #include "common/WorkFolder.h"
+#include "db/Connection.h"
 #include "documents/DocumentSlot.h"
+#include "documents/DocumentStore.h"
 #include "documents/DocumentsWindow.h"
 #include "widgets/QuestionDialog.h"
 
+#include <QBuffer>
 #include <QCheckBox>
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QTreeWidget>
 #include <QtTest>
 
 #include <memory>
@@ -349,6 +354,64 @@ private slots:
         QVERIFY(notice->isHidden());
     }
 
+    void theHistoryOfASlotShowsAndRestoresAnEarlierVersion_data()
+    {
+        QTest::addColumn<bool>("changedMeanwhile");
+        QTest::newRow("slot as shown") << false;
+        QTest::newRow("another workstation stored meanwhile") << true;
+    }
+
+    void theHistoryOfASlotShowsAndRestoresAnEarlierVersion()
+    {
+        QFETCH(bool, changedMeanwhile);
+        TestDb db;
+        REQUIRE_TEST_DB(db);
+        ShellOpenRecorder shell;
+        DocumentStore store(db.connection());
+        for (QByteArray content : {QByteArray("%PDF-old"), QByteArray("%PDF-new")}) {
+            QBuffer buffer(&content);
+            buffer.open(QIODevice::ReadOnly);
+            store.replace(QStringLiteral("Z1"), 84, QStringLiteral("Scan"), buffer);
+        }
+        Window w(db, QStringLiteral("Z1"));
+        QStringList listed;
+        ModalAnswer history([&](QWidget* dialog) {
+            auto* versions = dialog->findChild<QTreeWidget*>(QStringLiteral("versionsView"));
+            QVERIFY(versions);
+            QCOMPARE(versions->topLevelItemCount(), 1);
+            QCOMPARE(versions->currentItem()->text(1), u"nahrazen");
+            // Enter on a version shows it; it never restores.
+            versions->setFocus();
+            QTest::keyClick(versions, Qt::Key_Return);
+            QTRY_COMPARE(shell.opened(), WorkFolder::file(QStringLiteral("__pr.pdf")));
+            QCOMPARE(TestFiles::read(shell.opened()), QByteArray("%PDF-old"));
+            QCOMPARE(rows(db), u"Z1/84/Scan/%PDF-new");
+
+            if (changedMeanwhile) {
+                Connection other(db.settings());
+                QByteArray theirs("%PDF-theirs");
+                QBuffer buffer(&theirs);
+                buffer.open(QIODevice::ReadOnly);
+                DocumentStore(other).replace(QStringLiteral("Z1"), 84, QStringLiteral("Scan"), buffer);
+                m_hook->queueAnswer(QuestionDialog::Ok);
+            }
+            m_hook->queueAnswer(QuestionDialog::Ok);
+            dialog->findChild<QPushButton*>(QStringLiteral("restoreButton"))->click();
+            for (int i = 0; i < versions->topLevelItemCount(); ++i)
+                listed << versions->topLevelItem(i)->text(1);
+        });
+        w.click("historie84");
+        QVERIFY(history.succeeded());
+        QCOMPARE(rows(db), u"Z1/84/Scan/%PDF-old");
+        QCOMPARE(m_hook->texts().size(), changedMeanwhile ? 2 : 1);
+        QVERIFY(m_hook->texts().first().startsWith(u"Obnovit vybranou verzi dokladu „Faktura“"));
+        if (changedMeanwhile)
+            QVERIFY(m_hook->texts().last().contains(u"mezitím změnila jiná stanice"));
+        // What was current went into the history too.
+        QCOMPARE(listed.size(), changedMeanwhile ? 3 : 2);
+        QCOMPARE(w.states(), u"NNNANNNNN");
+    }
+
     void theRowsAreAlignedWholeAndInKeyboardOrder()
     {
         TestDb db;
@@ -359,7 +422,7 @@ private slots:
         QWidget* at = w.button(kDocumentSlots.front().viewButton);
         for (const DocumentSlot& slot : kDocumentSlots) {
             QPushButton* view = w.button(slot.viewButton);
-            for (const char* name : {slot.viewButton, slot.scanButton, slot.deleteButton}) {
+            for (const char* name : {slot.viewButton, slot.scanButton, slot.deleteButton, slot.historyButton}) {
                 QPushButton* b = w.button(name);
                 expected << QLatin1String(name);
                 QCOMPARE(b->y(), view->y());
