@@ -109,8 +109,9 @@ BEGIN
 END//
 
 -- A document overwritten in place is a replacement; a document moved to another order number or
--- slot takes its earlier versions along.
-CREATE OR REPLACE TRIGGER dokladya_zmena BEFORE UPDATE ON dokladya FOR EACH ROW
+-- slot takes its earlier versions along. After the update, not before: a trigger before it could
+-- change the document, so the server would log the document with every renumbering.
+CREATE OR REPLACE TRIGGER dokladya_zmena AFTER UPDATE ON dokladya FOR EACH ROW
 BEGIN
     IF NOT (OLD.obsah <=> NEW.obsah) THEN
         INSERT INTO dokladyhistorie (id, typ, popis, cislodokladu, obsah, delka, akce, zmeneno, CisloPC, uzivatel, relace)
