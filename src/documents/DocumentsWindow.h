@@ -19,6 +19,7 @@ class Connection;
 class DocumentAcquisition;
 class QPushButton;
 class QuestionDialog;
+class ScanJournal;
 class Scanner;
 
 // The nine document slots of one order, opened for one modal use: which slots hold a document,
@@ -67,8 +68,9 @@ private:
     SlotButtons& slotOf(int type);
     const SlotButtons& slotOf(int type) const;
     DocumentAcquisition acquisition();
-    // Makes the slot file from the chosen file or the scanner; false when there is nothing to store.
-    bool makeSlotFile(const QString& slotFile);
+    // Makes the slot file from the chosen file or, with a journal, the scanner; false when there is
+    // nothing to store. Pages the user gave up are removed with their journal.
+    bool makeSlotFile(const QString& slotFile, ScanJournal* journal);
     void store(int type, const QString& description, const QString& slotFile);
     // One document at a time: the working files are the same for every slot.
     void setScanning(bool scanning);
