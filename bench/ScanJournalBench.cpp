@@ -31,7 +31,7 @@ namespace {
 using BenchSupport::median;
 using BenchSupport::seconds;
 
-constexpr int kRuns = 15;
+constexpr int kRuns = 31;
 constexpr double kLimit = 1.10;
 
 // The test device's pages through the scan dialog, "Skenovat" pressed as soon as it shows.
@@ -125,9 +125,13 @@ int main(int argc, char** argv)
         std::printf("run %d: without the journal %.3f s, with it %.3f s (page PDF %.1f MB)\n", run + 1, plain.back(),
             journalled.back(), pageBytes / 1e6);
     }
-    const double ratio = median(journalled) / median(plain);
+    // Each pair ran back to back, under whatever else the machine was doing at the time.
+    std::vector<double> pairs;
+    for (std::size_t i = 0; i < plain.size(); ++i)
+        pairs.push_back(journalled[i] / plain[i]);
+    const double ratio = median(pairs);
     std::printf("one colour A4 page at 300 dpi, median of %d: without the journal %.3f s, with it %.3f s; ratio %.3f "
-                "(limit %.2f); journal in %s\n",
+                "(median of the pairs; limit %.2f); journal in %s\n",
         kRuns, median(plain), median(journalled), ratio, kLimit, qPrintable(ScanJournal::journalsFolder()));
     WorkFolder::remove();
     return ratio < kLimit ? 0 : 1;
