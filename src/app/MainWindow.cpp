@@ -11,6 +11,7 @@
 #include "db/WorkstationLock.h"
 #include "documents/DocumentRenumbering.h"
 #include "documents/DocumentsWindow.h"
+#include "documents/ScanRecoveryDialog.h"
 #include "grid/DatasetGrid.h"
 #include "orders/OrderEditPanel.h"
 #include "orders/OrderList.h"
@@ -134,8 +135,13 @@ void MainWindow::start()
             return renumberDocuments(from, to, fromShared);
         });
     m_ui->Panel1->hide();
-    if (handedOver)
+    if (handedOver) {
         endProgram();
+        return;
+    }
+    // Once the window is up: the pages of a scan cut short by a crash wait for the user's word.
+    if (m_orders->dataset().isOpen())
+        QTimer::singleShot(0, this, [this] { guarded([this] { ScanRecoveryDialog::offer(m_connection, this); }); });
 }
 
 void MainWindow::checkVersion()

@@ -3,6 +3,7 @@
 #include "common/BackgroundJob.h"
 #include "common/FileCopy.h"
 #include "common/WorkFolder.h"
+#include "documents/ScanJournal.h"
 #include "documents/Scanner.h"
 #include "documents/pagepdf/PagePdf.h"
 #include "documents/pagepdf/PdfAppend.h"
@@ -11,6 +12,7 @@
 #include <QFile>
 #include <QScopeGuard>
 
+#include <future>
 #include <stdexcept>
 
 DocumentAcquisition::DocumentAcquisition(Scanner& scanner, QWidget* owner, Questions questions)
@@ -20,14 +22,13 @@ DocumentAcquisition::DocumentAcquisition(Scanner& scanner, QWidget* owner, Quest
 {
 }
 
-bool DocumentAcquisition::scanPages(const QString& slotFile)
+bool DocumentAcquisition::scanPages(const QString& slotFile, ScanJournal& journal)
 {
     const auto ended = qScopeGuard([this] { m_scanner.endAcquisition(); });
-    const QString bitmap = WorkFolder::file(QStringLiteral("_str.bmp"));
     const QString pagePdf = WorkFolder::file(QStringLiteral("_str.pdf"));
     for (int pages = 0;; ++pages) {
         // A slip (closing the scanner's window instead of scanning) must not cost the pages so far.
-        if (!acquirePage(bitmap, pagePdf))
+        if (!acquirePage(journal, pagePdf))
             return pages > 0 && m_questions.keepPages(pages);
         // What the user is shown is the page PDF as written, so what is stored.
         m_questions.showPage(pagePdf);
@@ -44,13 +45,40 @@ bool DocumentAcquisition::scanPages(const QString& slotFile)
     }
 }
 
-bool DocumentAcquisition::acquirePage(const QString& bitmap, const QString& pagePdf)
+bool DocumentAcquisition::acquirePage(ScanJournal& journal, const QString& pagePdf)
 {
     for (;;) {
+        const int page = journal.pageCount() + 1;
+        const QString bitmap = journal.bitmapPath(page);
         QFile::remove(bitmap);
         bool written = false;
-        if (m_scanner.acquirePage(bitmap, m_owner) && runBusy([&] { written = PagePdf::write(bitmap, pagePdf); })
-            && written)
+        if (m_scanner.acquirePage(bitmap, m_owner)) {
+            // The scanner wrote the bitmap into the journal whole, so a crash from here on cannot
+            // lose it. It is recorded, with its checksum, while its PDF is being made: one core
+            // each, the page takes no longer than without the journal.
+            bool settled = false;
+            written = runBusy([&] {
+                auto recorded = std::async(std::launch::async, [&journal] { journal.addBitmap(); });
+                bool made = false;
+                try {
+                    made = PagePdf::write(bitmap, journal.pdfPath(page));
+                } catch (const std::exception&) {
+                    recorded.wait();
+                    throw;
+                }
+                recorded.get();
+                if (!made)
+                    return;
+                // Recorded before the copy is made: syncing the record then has no copy to write out.
+                journal.settleLastPage();
+                journal.copyPdf(page, pagePdf);
+                settled = true;
+            }) && settled;
+            // A page that did not become a PDF is not one of the document's.
+            if (!written && journal.pageCount() == page)
+                runBusy([&] { journal.dropLastPage(); });
+        }
+        if (written)
             return true;
         if (!m_questions.retryPage())
             return false;

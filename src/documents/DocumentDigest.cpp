@@ -5,6 +5,11 @@
 #include <QCryptographicHash>
 #include <QIODevice>
 
+#include <qpdf/QPDFCryptoImpl.hh>
+#include <qpdf/QPDFCryptoProvider.hh>
+
+#include <memory>
+
 #include <stdexcept>
 
 QString DocumentDigest::describe() const
@@ -12,13 +17,31 @@ QString DocumentDigest::describe() const
     return QStringLiteral("%1 bajtů, SHA-256 %2").arg(size).arg(QString::fromLatin1(sha256));
 }
 
+QByteArray DocumentDigest::sha256Hex(QIODevice& device)
+{
+    const std::shared_ptr<QPDFCryptoImpl> hash = QPDFCryptoProvider::getImpl();
+    hash->SHA2_init(256);
+    QByteArray chunk(1024 * 1024, Qt::Uninitialized);
+    for (;;) {
+        const qint64 read = device.read(chunk.data(), chunk.size());
+        if (read < 0)
+            return {};
+        if (read == 0)
+            break;
+        hash->SHA2_update(reinterpret_cast<const unsigned char*>(chunk.constData()), size_t(read));
+    }
+    hash->SHA2_finalize();
+    const std::string digest = hash->SHA2_digest();
+    return QByteArray(digest.data(), qsizetype(digest.size())).toHex();
+}
+
 DocumentDigest DocumentDigest::of(QIODevice& content)
 {
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (!content.seek(0) || !hash.addData(&content))
+    const QByteArray hash = content.seek(0) ? sha256Hex(content) : QByteArray();
+    if (hash.isEmpty())
         throw std::runtime_error(
             QStringLiteral("Soubor dokladu nelze přečíst: %1").arg(content.errorString()).toStdString());
-    return {content.size(), hash.result().toHex()};
+    return {content.size(), hash};
 }
 
 DocumentDigest DocumentDigest::fromServer(const Statement& row, int sizeColumn)

@@ -17,6 +17,10 @@ struct DocumentDigest {
     bool operator==(const DocumentDigest&) const = default;
     QString describe() const;
 
+    // The hex SHA-256 of what is left to read on the device; empty when reading fails. Through
+    // qpdf's crypto provider, which uses the processor's SHA instructions: several times faster
+    // than QCryptographicHash, and a 300 dpi colour page is a bitmap of 26 MB.
+    static QByteArray sha256Hex(QIODevice& device);
     // Of the device from its start; throws when it cannot be read.
     static DocumentDigest of(QIODevice& content);
     // The server's length and SHA2 in two neighbouring columns of the current row.

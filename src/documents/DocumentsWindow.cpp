@@ -7,6 +7,7 @@
 #include "common/WorkFolder.h"
 #include "documents/DocumentAcquisition.h"
 #include "documents/DocumentHistoryDialog.h"
+#include "documents/ScanJournal.h"
 #include "documents/Scanner.h"
 #include "documents/pagepdf/PagePreview.h"
 #include "widgets/BusyCursor.h"
@@ -303,9 +304,25 @@ void DocumentsWindow::fillSlot(int type)
             if (!confirm(QStringLiteral("Pozor - bude přepsán původní dokument!")))
                 return;
         }
-        if (!makeSlotFile(slotFile))
+        // Scanned pages are kept until the document is stored: a crash loses none of them.
+        std::unique_ptr<ScanJournal> journal;
+        if (!m_ui->suiCheckBox1->isChecked())
+            journal = ScanJournal::begin(m_orderNumber, type, slotOf(type).scan->text());
+        if (!makeSlotFile(slotFile, journal.get()))
             return;
-        store(type, slotOf(type).scan->text(), slotFile);
+        if (journal)
+            journal->markStoring(ScanJournal::sha256Of(slotFile));
+        try {
+            store(type, slotOf(type).scan->text(), slotFile);
+        } catch (const std::exception& e) {
+            if (!journal)
+                throw;
+            failWith(QString::fromUtf8(e.what())
+                + QStringLiteral("\nNaskenované strany zůstávají uschované, program je nabídne k uložení při "
+                                 "příštím spuštění."));
+        }
+        if (journal)
+            journal->remove();
         refreshSlots();
     });
 }
@@ -339,18 +356,21 @@ DocumentAcquisition DocumentsWindow::acquisition()
     return DocumentAcquisition(m_scanner, this, std::move(questions));
 }
 
-bool DocumentsWindow::makeSlotFile(const QString& slotFile)
+bool DocumentsWindow::makeSlotFile(const QString& slotFile, ScanJournal* journal)
 {
     DocumentAcquisition from = acquisition();
-    if (m_ui->suiCheckBox1->isChecked()) {
+    if (!journal) {
         const QString chosen = m_chooseFile(this);
         if (chosen.isEmpty())
             return false;
         QDir::setCurrent(AppDir::path());
         return from.takeFile(chosen, slotFile);
     }
-    if (!from.scanPages(slotFile))
+    if (!from.scanPages(slotFile, *journal)) {
+        journal->remove();
         return false;
+    }
+    // From here on the pages stay in the journal for the next start when no document comes of them.
     if (!QFile::exists(slotFile)) {
         tell(QStringLiteral("POZOR - chyba při zápisu PDF. Doklad neuložen."));
         return false;

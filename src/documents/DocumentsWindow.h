@@ -21,6 +21,7 @@ class DocumentAcquisition;
 class QIODevice;
 class QPushButton;
 class QuestionDialog;
+class ScanJournal;
 class Scanner;
 
 // The nine document slots of one order, opened for one modal use: which slots hold a document,
@@ -72,8 +73,9 @@ private:
     SlotButtons& slotOf(int type);
     const SlotButtons& slotOf(int type) const;
     DocumentAcquisition acquisition();
-    // Makes the slot file from the chosen file or the scanner; false when there is nothing to store.
-    bool makeSlotFile(const QString& slotFile);
+    // Makes the slot file from the chosen file or, with a journal, the scanner; false when there is
+    // nothing to store. Pages the user gave up are removed with their journal.
+    bool makeSlotFile(const QString& slotFile, ScanJournal* journal);
     void store(int type, const QString& description, const QString& slotFile,
         const std::optional<SlotSeen>& seen = std::nullopt);
     // Writes what read() delivers to the view file and opens it in the desktop's viewer; read()

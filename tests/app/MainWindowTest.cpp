@@ -18,6 +18,8 @@
 #include "db/WorkstationLock.h"
 #include "documents/DocumentStore.h"
 #include "documents/DocumentsWindow.h"
+#include "documents/ScanJournal.h"
+#include "documents/ScanRecoveryDialog.h"
 #include "grid/DatasetGrid.h"
 #include "orders/OrderList.h"
 #include "partners/AddressBook.h"
@@ -29,8 +31,10 @@
 #include <QAccessible>
 #include <QAction>
 #include <QFileDialog>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QRandomGenerator>
 #include <QScopeGuard>
 #include <QScreen>
@@ -564,6 +568,38 @@ private slots:
         QVERIFY(answer.succeeded());
         QVERIFY(!window.findChild<DocumentsWindow*>());
         QCOMPARE(hook.texts(), QStringList());
+    }
+
+    void aScanCutShortIsOfferedOnceTheWindowIsUp()
+    {
+        TestDb db = TestDb::programDatabase();
+        REQUIRE_TEST_DB(db);
+        {
+            // Left by a program that ended after the scanner had handed over one page.
+            std::unique_ptr<ScanJournal> journal = ScanJournal::begin(QStringLiteral("Z9"), 86, QStringLiteral("Scan"));
+            QImage page(50, 70, QImage::Format_RGB32);
+            page.fill(Qt::white);
+            QVERIFY(page.save(journal->bitmapPath(1), "BMP"));
+            journal->addBitmap();
+        }
+        configureTestServer();
+        MessageHook hook;
+        Connection connection;
+        MainWindow window(connection, m_scanner);
+        const ModalAnswer answer([&](QWidget* modal) {
+            QVERIFY(qobject_cast<ScanRecoveryDialog*>(modal));
+            QCOMPARE(modal->parentWidget(), &window);
+            QVERIFY(window.orderList().dataset().isOpen());
+            auto* list = modal->findChild<QListWidget*>(QStringLiteral("journalList"));
+            QCOMPARE(list->count(), 1);
+            QVERIFY2(list->item(0)->text().startsWith(u"Nedokončené skenování: zakázka Z9, Dokumentace, 1 strana, "),
+                qPrintable(list->item(0)->text()));
+        });
+        window.show();
+        QTRY_VERIFY(answer.succeeded());
+        QCOMPARE(hook.texts(), QStringList());
+        // Left for later: offered again at the next start.
+        QCOMPARE(ScanJournal::interrupted().size(), std::size_t(1));
     }
 
     void documentsFollowARenumberedOrderWhenAsked_data()

@@ -5,6 +5,7 @@
 
 #include "common/WorkFolder.h"
 #include "documents/DocumentAcquisition.h"
+#include "documents/ScanJournal.h"
 
 #include <QDir>
 #include <QImage>
@@ -110,11 +111,22 @@ private slots:
         user.answers = answers;
         DocumentAcquisition acquisition(scanner, nullptr, user.questions());
         const QString slotFile = WorkFolder::file(QStringLiteral("84.pdf"));
+        const std::unique_ptr<ScanJournal> journal
+            = ScanJournal::begin(QStringLiteral("Z1"), 84, QStringLiteral("Scan"));
 
-        QCOMPARE(acquisition.scanPages(slotFile), toStore);
+        QCOMPARE(acquisition.scanPages(slotFile, *journal), toStore);
         QCOMPARE(user.asked, asked);
         QCOMPARE(user.answers, QStringList());
         QCOMPARE(pageWidths(slotFile), slotPages);
+        // The journal holds what the slot file holds, each page as its own PDF; the caller decides
+        // when it goes.
+        QList<int> journalWidths;
+        for (int page = 1; page <= journal->pageCount(); ++page) {
+            QCOMPARE(journal->pages()[page - 1].kind, ScanJournal::Kind::Pdf);
+            journalWidths << pageWidths(journal->pdfPath(page));
+        }
+        QCOMPARE(journalWidths, slotPages);
+        QCOMPARE(QDir(journal->folder()).entryList({QStringLiteral("*.bmp")}, QDir::Files), QStringList());
         QCOMPARE(scanner.ended, 1);
         QCOMPARE(user.busy, 0);
         QVERIFY(user.busyTimes >= slotPages.size());

@@ -10,6 +10,7 @@
 #include "common/WorkFolder.h"
 #include "documents/DocumentsWindow.h"
 #include "documents/SaneScanner.h"
+#include "documents/ScanJournal.h"
 #include "documents/pagepdf/PagePreview.h"
 #include "documents/scan/SaneSession.h"
 #include "documents/scan/ScanDialog.h"
@@ -71,6 +72,11 @@ private:
         return widths;
     }
 
+    static QStringList journalsLeft()
+    {
+        return QDir(ScanJournal::journalsFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    }
+
     // Before anything starts SANE in this process.
     SaneTestConfig m_sane;
     std::unique_ptr<TempAppDir> m_appDir;
@@ -126,6 +132,37 @@ private slots:
         QCOMPARE(w.window.slotState(84), u"A");
         QVERIFY(w.window.findChild<QPushButton*>(QStringLiteral("suiButton9"))->isEnabled());
         QCOMPARE(w.scanner.ended, 1);
+        // Stored: the pages are kept no longer.
+        QCOMPARE(journalsLeft(), QStringList());
+    }
+
+    // The scanned pages outlive a store the server refuses: the next start offers them.
+    void aRefusedStoreKeepsThePagesForTheNextStart()
+    {
+        TestDb db;
+        REQUIRE_TEST_DB(db);
+        db.exec(QStringLiteral("create trigger refuse before insert on dokladya for each row "
+                               "signal sqlstate '45000' set message_text = 'disk full'"));
+        {
+            Window w(db);
+            w.scanner.widths = {100, 200};
+            m_hook->queueAnswer(QuestionDialog::Ok); // další strana
+            m_hook->queueAnswer(QuestionDialog::Cancel); // hotovo
+            w.scanInto("suiButton9");
+            QCOMPARE(m_hook->shown().last().kind, u"error");
+            QVERIFY2(m_hook->texts().last().contains(u"disk full")
+                    && m_hook->texts().last().contains(u"Naskenované strany zůstávají uschované"),
+                qPrintable(m_hook->texts().last()));
+        }
+        std::vector<std::unique_ptr<ScanJournal>> kept = ScanJournal::interrupted();
+        QCOMPARE(kept.size(), std::size_t(1));
+        const ScanJournal& journal = *kept.front();
+        QCOMPARE(QStringLiteral("%1/%2/%3").arg(journal.orderNumber()).arg(journal.type()).arg(journal.description()),
+            u"Z1/84/Scan");
+        QList<int> widths;
+        for (int page = 1; page <= journal.pageCount(); ++page)
+            widths << PdfFacts::read(journal.pdfPath(page)).pages.value(0).imageWidth;
+        QCOMPARE(widths, QList<int>({100, 200}));
     }
 
     void pagesFromSanesTestDeviceAreStored()
@@ -181,8 +218,10 @@ private slots:
             m_hook->queueAnswer(answer);
         w.scanInto("suiButton9");
         QCOMPARE(db.scalar(QStringLiteral("select obsah from dokladya")), u"old");
-        // The pages so far stay in the working folder until the next scan into the slot.
+        // The pages so far stay in the working folder until the next scan into the slot; the user
+        // gave them up, so the next start does not offer them.
         QCOMPARE(PdfFacts::read(WorkFolder::file(QStringLiteral("84.pdf"))).pages.size(), 2);
+        QCOMPARE(journalsLeft(), QStringList());
     }
 
     void noPageThenStornoStoresNothing()
