@@ -61,7 +61,7 @@ void setSessionText(MYSQL* mysql, const char* sql, const QString& value)
         throw errorOf(mysql, QString::fromLatin1(sql));
     QByteArray text = Cp1250::encode(value);
     unsigned long length = static_cast<unsigned long>(text.size());
-    MYSQL_BIND bind{};
+    MYSQL_BIND bind {};
     bind.buffer_type = MYSQL_TYPE_STRING;
     bind.buffer = text.data();
     bind.buffer_length = length;
