@@ -57,9 +57,10 @@ ChangeHistoryStore::ChangeHistoryStore(Connection& connection, QString table)
 
 QList<RecordChange> ChangeHistoryStore::ofRecord(qint64 id)
 {
-    // retezec follows a record across saves, whatever id a save gives it.
-    return read(QStringLiteral(" where tabulka = ? and retezec = coalesce((select h.retezec from historie h where "
-                               "h.tabulka = ? and h.zaznam = ? order by h.id desc limit 1), ?)"),
+    // retezec follows a record across saves, whatever id a save gives it; historie_id knows the
+    // ids that a save moved a record to.
+    return read(QStringLiteral(" where tabulka = ? and retezec = coalesce((select m.retezec from historie_id m where "
+                               "m.tabulka = ? and m.zaznam = ?), ?)"),
         {m_table, m_table, id, id});
 }
 

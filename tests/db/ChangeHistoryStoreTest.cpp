@@ -16,9 +16,6 @@ class ChangeHistoryStoreTest : public QObject {
     Q_OBJECT
 
 private:
-    static constexpr const char* kTriggers[] = {"vorlany_historie_vlozeni", "vorlany_historie_zmena",
-        "vorlany_historie_smazani", "adresar_historie_vlozeni", "adresar_historie_zmena", "adresar_historie_smazani"};
-
     // A connection of this program on the workstation: it tells the server its number.
     static std::unique_ptr<Connection> station(TestDb& db, const QString& number)
     {
@@ -221,8 +218,7 @@ private slots:
         REQUIRE_TEST_DB(audited);
         TestDb plain;
         REQUIRE_TEST_DB(plain);
-        for (const char* trigger : kTriggers)
-            plain.exec(QStringLiteral("DROP TRIGGER %1").arg(QLatin1String(trigger)));
+        plain.dropChangeHistoryTriggers();
         QStringList results[2];
         int i = 0;
         const qint64 now = later(audited);
@@ -236,6 +232,7 @@ private slots:
             ++i;
         }
         QCOMPARE(results[0], results[1]);
+        QCOMPARE(plain.scalar(QStringLiteral("select count(*) from historie")), u"0");
 
         const qint64 id = statements.size() > 1 && statements.at(1).contains(u"LIMIT 0,0")
             ? audited.scalar(QStringLiteral("select max(id) from %1").arg(table)).toLongLong()
@@ -362,8 +359,7 @@ private slots:
     {
         TestDb db;
         REQUIRE_TEST_DB(db);
-        for (const char* trigger : kTriggers)
-            db.exec(QStringLiteral("DROP TRIGGER %1").arg(QLatin1String(trigger)));
+        db.dropChangeHistoryTriggers();
         db.exec(QStringLiteral("DROP TABLE historie"));
         try {
             ChangeHistoryStore(db.connection(), QStringLiteral("vorlany")).ofRecord(1);
