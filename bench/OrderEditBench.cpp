@@ -25,8 +25,8 @@ using namespace BenchSupport;
 namespace {
 constexpr int kOrders = 100000;
 constexpr int kPartners = 20000;
-constexpr int kRuns = 5;
-constexpr int kWriteRuns = 40;
+constexpr int kRuns = 9;
+constexpr int kWriteRuns = 100;
 
 // One workstation's order list and edit panel on a database of its own.
 struct Station {
@@ -89,23 +89,33 @@ int main(int argc, char** argv)
     plain.dropChangeHistoryTriggers();
     Station unrecorded(plain, base.path());
 
-    // Alternating, so that both meet the same load of the machine.
+    // Alternating, so that both meet the same load of the machine, each right after a refresh of
+    // its own list, and each first in every other run.
     std::vector<double> refresh;
     for (int run = 0; run < kRuns; ++run) {
-        refresh.push_back(seconds([&] { recorded.list.refresh(); }));
         const qint64 id = 1000 + run * 7919 % kOrders;
-        recorded.save(id, run);
-        unrecorded.save(id, run);
+        Station* order[] = {&recorded, &unrecorded};
+        if (run % 2 != 0)
+            std::swap(order[0], order[1]);
+        for (Station* station : order) {
+            const double seconds = BenchSupport::seconds([&] { station->list.refresh(); });
+            if (station == &recorded)
+                refresh.push_back(seconds);
+            station->save(id, run);
+        }
     }
     for (int run = 0; run < kWriteRuns; ++run) {
-        const qint64 id = 2000 + run * 7919 % kOrders;
-        recorded.write(id, run, base.path());
-        unrecorded.write(id, run, base.path());
+        const qint64 id = 1 + (2000 + run * 7919) % kOrders;
+        Station* order[] = {&recorded, &unrecorded};
+        if (run % 2 != 0)
+            std::swap(order[0], order[1]);
+        for (Station* station : order)
+            station->write(id, run, base.path());
     }
     ChangeHistoryStore history(db.connection(), QStringLiteral("vorlany"));
     std::vector<double> lookup;
     for (int run = 0; run < kWriteRuns; ++run)
-        lookup.push_back(seconds([&] { history.ofRecord(2000 + run * 7919 % kOrders); }));
+        lookup.push_back(seconds([&] { history.ofRecord(1 + (2000 + run * 7919) % kOrders); }));
 
     std::printf("list refresh alone: %.3f s median\n", median(refresh));
     std::printf("of which writing the order (scratch row, replace, commit): %.3f s median\n", median(recorded.written));
