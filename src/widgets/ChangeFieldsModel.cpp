@@ -4,6 +4,28 @@
 #include <QFont>
 #include <QJsonValue>
 
+namespace {
+QString valueText(const QJsonObject& values, const QString& field)
+{
+    // The side that does not exist (before an insert, after a delete) stays blank.
+    if (values.isEmpty())
+        return QString();
+    const QJsonValue value = values.value(field);
+    switch (value.type()) {
+    case QJsonValue::String:
+        return value.toString();
+    case QJsonValue::Double: {
+        const double number = value.toDouble();
+        return number == double(qint64(number)) ? QString::number(qint64(number)) : QString::number(number, 'g', 15);
+    }
+    case QJsonValue::Bool:
+        return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+    default:
+        return QStringLiteral("(bez hodnoty)");
+    }
+}
+}
+
 ChangeFieldsModel::ChangeFieldsModel(QObject* parent)
     : QAbstractTableModel(parent)
 {
@@ -31,26 +53,6 @@ int ChangeFieldsModel::rowCount(const QModelIndex& parent) const
 int ChangeFieldsModel::columnCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : ColumnCount;
-}
-
-QVariant ChangeFieldsModel::valueText(const QJsonObject& values, const QString& field) const
-{
-    // The side that does not exist (before an insert, after a delete) stays blank.
-    if (values.isEmpty())
-        return QString();
-    const QJsonValue value = values.value(field);
-    switch (value.type()) {
-    case QJsonValue::String:
-        return value.toString();
-    case QJsonValue::Double: {
-        const double number = value.toDouble();
-        return number == double(qint64(number)) ? QString::number(qint64(number)) : QString::number(number, 'g', 15);
-    }
-    case QJsonValue::Bool:
-        return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
-    default:
-        return QStringLiteral("(bez hodnoty)");
-    }
 }
 
 QVariant ChangeFieldsModel::data(const QModelIndex& index, int role) const

@@ -28,8 +28,6 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
 private:
-    QVariant valueText(const QJsonObject& values, const QString& field) const;
-
     RecordChange m_change;
     QStringList m_changed;
 };
