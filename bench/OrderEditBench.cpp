@@ -1,8 +1,8 @@
 // "Zapsat" of a correction on 100,000 orders and 20,000 partners (scratch write, replace, list
 // refresh with the order current again) against the list's own refresh alone, in the same run.
-// Then the write of a correction with its change record (the triggers present, their table
-// holding a record of every order) against the same write in a database without the triggers,
-// and how long the history of one order takes to read.
+// Then "Zapsat" and the write alone with their change record (the triggers present, their table
+// holding a record of every order) against the same in a database without the triggers, and how
+// long the history of one order takes to read.
 
 #include "BenchSupport.h"
 #include "TestDb.h"
