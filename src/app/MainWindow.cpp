@@ -4,6 +4,7 @@
 
 #include "common/AppDir.h"
 #include "common/IniFile.h"
+#include "db/ChangeHistoryStore.h"
 #include "db/Connection.h"
 #include "db/Dataset.h"
 #include "db/TableEngines.h"
@@ -21,6 +22,7 @@
 #include "partners/PartnerPicker.h"
 #include "update/DailyGate.h"
 #include "update/UpdateCheck.h"
+#include "widgets/ChangeHistoryDialog.h"
 #include "widgets/ErrorBox.h"
 #include "widgets/Guarded.h"
 #include "widgets/QuestionDialog.h"
@@ -59,6 +61,7 @@ MainWindow::MainWindow(Connection& connection, Scanner& scanner, QWidget* parent
     connect(m_ui->okButton, &QPushButton::clicked, this, &MainWindow::close);
     connect(m_ui->Opravdu1, &QAction::triggered, this, &MainWindow::close);
     connect(m_ui->showPdfButton, &QPushButton::clicked, this, &MainWindow::openDocumentsWindow);
+    connect(m_ui->historyButton, &QPushButton::clicked, this, &MainWindow::openOrderHistory);
     connect(m_ui->suiButton5, &QPushButton::clicked, this, &MainWindow::openOrderDocument);
     connect(m_ui->suiButton6, &QPushButton::clicked, this, &MainWindow::addFileToOrder);
     connect(m_ui->Adresar1, &QAction::triggered, this, &MainWindow::openAddressBook);
@@ -189,6 +192,17 @@ void MainWindow::openDocumentsWindow()
         DocumentsWindow window(m_connection, number, m_scanner, this);
         window.setOrdersWithNumber(m_orders->countWithNumber(number));
         window.exec();
+    });
+}
+
+void MainWindow::openOrderHistory()
+{
+    guarded([this] {
+        ChangeHistoryStore store(m_connection, QStringLiteral("vorlany"));
+        ChangeHistoryDialog dialog(store, QStringLiteral("Historie zakázky"), QStringLiteral("Zakázka č."), this);
+        if (const std::optional<qint64> id = m_orders->currentId())
+            dialog.showRecord(*id, m_orders->currentOrderNumber());
+        dialog.exec();
     });
 }
 

@@ -53,6 +53,8 @@ private:
     void addFileToOrder();
     void openAddressBook();
     void openDocumentsWindow();
+    // "Historie": the recorded changes of the current order; without one, the window to look one up.
+    void openOrderHistory();
     std::function<void()> renumberDocuments(const QString& from, const QString& to, bool fromShared);
     // The main window's question box with a new text, one button "OK" and the information icon.
     void inform(const QString& text);

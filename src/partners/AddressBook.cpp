@@ -6,6 +6,7 @@
 #include "grid/DatasetGrid.h"
 #include "grid/DatasetModel.h"
 #include "widgets/BusyCursor.h"
+#include "widgets/ChangeHistoryDialog.h"
 #include "widgets/Guarded.h"
 #include "widgets/QuestionDialog.h"
 #include "widgets/ScreenPlacement.h"
@@ -37,6 +38,7 @@ AddressBook::AddressBook(Connection& connection, const QString& workstation, QWi
     , m_partners(std::make_unique<Dataset>(connection, kQuery))
     , m_model(std::make_unique<DatasetModel>(*m_partners, modelColumns()))
     , m_store(connection)
+    , m_history(connection, QStringLiteral("adresar"))
     , m_editor(connection, workstation)
     , m_question(new QuestionDialog(QStringLiteral("Reveda zizure"), this))
     , m_questions(*m_question, QStringLiteral("Adresu"), QStringLiteral("adresy"))
@@ -62,6 +64,7 @@ AddressBook::AddressBook(Connection& connection, const QString& workstation, QWi
     connect(m_ui->Button2, &QPushButton::clicked, this, &AddressBook::addPartner);
     connect(m_ui->Button3, &QPushButton::clicked, this, &AddressBook::correctPartner);
     connect(m_ui->suiButton1, &QPushButton::clicked, this, &AddressBook::deletePartner);
+    connect(m_ui->historyButton, &QPushButton::clicked, this, &AddressBook::showPartnerHistory);
     connect(m_ui->Button4, &QPushButton::clicked, this, &AddressBook::savePartner);
     connect(m_ui->Button5, &QPushButton::clicked, this, &AddressBook::cancelEdit);
 }
@@ -185,5 +188,16 @@ void AddressBook::deletePartner()
             throw std::runtime_error("zqAdre: Cannot perform this operation on an empty dataset");
         m_store.remove(m_partners->currentValue(u"id").toLongLong());
         m_partners->removeRow(row);
+    });
+}
+
+void AddressBook::showPartnerHistory()
+{
+    guarded([this] {
+        ChangeHistoryDialog dialog(m_history, QStringLiteral("Historie partnera"), QStringLiteral("IČO"), this);
+        const QVariant id = m_partners->currentValue(u"id");
+        if (id.isValid())
+            dialog.showRecord(id.toLongLong(), m_partners->currentValue(u"ICO").toString());
+        dialog.exec();
     });
 }

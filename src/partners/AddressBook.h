@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/ChangeHistoryStore.h"
 #include "db/Record.h"
 #include "partners/PartnerEditor.h"
 #include "partners/PartnerStore.h"
@@ -39,6 +40,8 @@ public:
     bool savePartner();
     void cancelEdit();
     void deletePartner();
+    // The recorded changes of the current partner; without one, the window to look one up.
+    void showPartnerHistory();
 
     void done(int result) override;
 
@@ -55,6 +58,7 @@ private:
     std::unique_ptr<Dataset> m_partners;
     std::unique_ptr<DatasetModel> m_model;
     PartnerStore m_store;
+    ChangeHistoryStore m_history;
     PartnerEditor m_editor;
     QuestionDialog* m_question;
     EditQuestions m_questions;

@@ -24,6 +24,8 @@
 #include "orders/OrderList.h"
 #include "partners/AddressBook.h"
 #include "partners/PartnerPicker.h"
+#include "widgets/ChangeHistoryDialog.h"
+#include "widgets/ChangeListModel.h"
 #include "widgets/ErrorBox.h"
 #include "widgets/QuestionDialog.h"
 
@@ -38,6 +40,7 @@
 #include <QRandomGenerator>
 #include <QScopeGuard>
 #include <QScreen>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -681,6 +684,36 @@ private slots:
         QCOMPARE(hook.texts(), QStringList());
         QVERIFY(!scratchExists());
         QVERIFY(!window.findChild<QDialog*>(QStringLiteral("TFadre")));
+    }
+    void altHShowsTheChangesOfTheCurrentOrder()
+    {
+        TestDb db = TestDb::programDatabase();
+        REQUIRE_TEST_DB(db);
+        const QString number = uniqueWorkstation();
+        const qint64 id = db.insertRows(QStringLiteral("vorlany"), {QStringLiteral("ZAKAZKA")}, {{number}}).first();
+        db.exec(QStringLiteral("update vorlany set POPIS = 'opraveno' where id = %1").arg(id));
+        configureTestServer();
+        MessageHook hook;
+        Connection connection;
+        MainWindow window(connection, m_scanner);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        window.orderList().makeCurrent(id);
+        const ModalAnswer answer([&](QWidget* modal) {
+            auto* history = qobject_cast<ChangeHistoryDialog*>(modal);
+            QVERIFY(history);
+            QCOMPARE(history->windowTitle(), u"Historie zakázky");
+            const QAbstractItemModel* changes = history->findChild<QTableView*>(QStringLiteral("changesView"))->model();
+            QCOMPARE(changes->rowCount(), 2);
+            QCOMPARE(changes->index(0, ChangeListModel::Key).data().toString(), number);
+            QCOMPARE(changes->index(0, ChangeListModel::ChangedFields).data().toString(), u"POPIS");
+            QTest::keyClick(history, Qt::Key_Escape);
+            QVERIFY(!history->isVisible());
+        });
+        // A button's mnemonic clicks it after a short animation.
+        QTest::keyClick(&window, Qt::Key_H, Qt::AltModifier);
+        QTRY_VERIFY(answer.succeeded());
+        QCOMPARE(hook.texts(), QStringList());
     }
 };
 

@@ -7,11 +7,14 @@
 #include "grid/ColumnSearchDialog.h"
 #include "grid/DatasetGrid.h"
 #include "partners/AddressBook.h"
+#include "widgets/ChangeHistoryDialog.h"
+#include "widgets/ChangeListModel.h"
 #include "widgets/QuestionDialog.h"
 
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QtTest>
 
 // The address book against a real server: what adding, correcting, deleting and closing leave in
@@ -365,6 +368,32 @@ private slots:
             QVERIFY(b.window.isVisible());
             QCOMPARE(b.edit("DBEdit8")->text(), QStringLiteral("Nové"));
         }
+    }
+    void altHShowsTheChangesOfTheCurrentPartner()
+    {
+        TestDb db;
+        REQUIRE_TEST_DB(db);
+        addPartners(db);
+        db.exec(QStringLiteral("update adresar set SIDLO = 'Ostrava' where id = 8"));
+        Book b(db);
+        b.choose(QStringLiteral("Beta"));
+        QVERIFY(QTest::qWaitForWindowActive(&b.window));
+        const ModalAnswer answer([](QWidget* modal) {
+            auto* history = qobject_cast<ChangeHistoryDialog*>(modal);
+            QVERIFY(history);
+            QCOMPARE(history->windowTitle(), u"Historie partnera");
+            const QAbstractItemModel* changes = history->findChild<QTableView*>(QStringLiteral("changesView"))->model();
+            QCOMPARE(changes->rowCount(), 2);
+            QCOMPARE(changes->index(0, ChangeListModel::Kind).data().toString(), u"změna");
+            QCOMPARE(changes->index(0, ChangeListModel::ChangedFields).data().toString(), u"SIDLO");
+            QCOMPARE(changes->headerData(ChangeListModel::Key, Qt::Horizontal).toString(), u"IČO");
+            QTest::keyClick(history, Qt::Key_Escape);
+            QVERIFY(!history->isVisible());
+        });
+        // A button's mnemonic clicks it after a short animation.
+        QTest::keyClick(&b.window, Qt::Key_H, Qt::AltModifier);
+        QTRY_VERIFY(answer.succeeded());
+        QVERIFY(b.window.isVisible());
     }
 };
 

@@ -192,6 +192,20 @@ QStringList TestDb::splitScript(const QString& script)
     return statements;
 }
 
+void TestDb::dropChangeHistoryTriggers()
+{
+    Statement triggers(*m_connection,
+        QStringLiteral(
+            "SELECT TRIGGER_NAME FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = DATABASE() "
+            "AND EVENT_OBJECT_TABLE IN ('vorlany', 'adresar') AND ACTION_STATEMENT LIKE '%historie_zapis%'"));
+    triggers.execute();
+    QStringList names;
+    while (triggers.next())
+        names << triggers.value(0).toString();
+    for (const QString& name : names)
+        exec(QStringLiteral("DROP TRIGGER %1").arg(Connection::quoteIdentifier(name)));
+}
+
 qint64 TestDb::idAfter(qint64 highest)
 {
     const qint64 step = scalar(QStringLiteral("SELECT @@auto_increment_increment")).toLongLong();

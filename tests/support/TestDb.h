@@ -38,6 +38,10 @@ public:
     // column, else the one the server numbered.
     QList<qint64> insertRows(const QString& table, const QStringList& columns, const QList<QVariantList>& rows);
 
+    // Drops the triggers that record every change of orders and partners, so that the database
+    // stands as it did before them.
+    void dropChangeHistoryTriggers();
+
     // The id the server gives the next row of a table whose highest id is `highest`: a cluster node
     // numbers in steps of the cluster's size from an offset of its own.
     qint64 idAfter(qint64 highest);
