@@ -108,9 +108,8 @@ std::optional<int> DocumentHistory::keepDays()
     });
 }
 
-int DocumentHistory::removeExpired()
+int DocumentHistory::removeExpired(std::optional<int> days)
 {
-    const std::optional<int> days = keepDays();
     if (!days)
         return 0;
     Statement remove(m_connection,

@@ -43,7 +43,9 @@ public:
     std::optional<int> keepDays();
     // Removes the versions older than keepDays(), a few at a time so that no single delete grows
     // large; returns how many went.
-    int removeExpired();
+    int removeExpired() { return removeExpired(keepDays()); }
+    // The same for a keepDays() already read.
+    int removeExpired(std::optional<int> days);
 
 private:
     Connection& m_connection;

@@ -49,8 +49,8 @@ void DocumentHistoryDialog::reload()
     m_counter.reset();
     m_ui->versionsView->clear();
     const auto done = qScopeGuard([this] { updateActions(); });
-    m_history.removeExpired();
     const std::optional<int> days = m_history.keepDays();
+    m_history.removeExpired(days);
     m_ui->keepLabel->setText(days ? QStringLiteral("Dřívější verze se uchovávají %1 dní.").arg(*days)
                                   : QStringLiteral("Dřívější verze se uchovávají bez omezení."));
     m_seen = SlotSeen {m_store.currentId(m_orderNumber, m_type)};

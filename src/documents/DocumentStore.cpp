@@ -154,7 +154,7 @@ void DocumentStore::replaceOnce(const QString& orderNumber, int type, const QStr
         // The commit went out and no answer came back: the slot tells whether it landed.
         bool landed = false;
         try {
-            landed = holdsExactly(orderNumber, type, digest);
+            landed = slotDigest(orderNumber, type) == digest;
         } catch (const DbError&) {
             throw StoreOutcomeUnknown();
         }
@@ -204,11 +204,6 @@ void DocumentStore::verifyStored(const QString& orderNumber, int type, const Doc
                            "%2). Uložení bylo vráceno zpět.")
                 .arg(sent.describe(), stored.describe())
                 .toStdString());
-}
-
-bool DocumentStore::holdsExactly(const QString& orderNumber, int type, const DocumentDigest& digest)
-{
-    return slotDigest(orderNumber, type) == digest;
 }
 
 DocumentDigest DocumentStore::slotDigest(const QString& orderNumber, int type)

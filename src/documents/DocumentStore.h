@@ -77,8 +77,6 @@ private:
     std::optional<qint64> lockedCurrentId(const QString& orderNumber, int type);
     // Throws, so that the transaction rolls back, unless the slot holds exactly what was sent.
     void verifyStored(const QString& orderNumber, int type, const DocumentDigest& sent);
-    // Whether the slot holds one document, byte for byte the content.
-    bool holdsExactly(const QString& orderNumber, int type, const DocumentDigest& digest);
     // Of the slot's one document; an empty digest when it holds none or several.
     DocumentDigest slotDigest(const QString& orderNumber, int type);
 
